@@ -1,0 +1,21 @@
+#pragma once
+// Encoding of values into index keys whose byte order is the value order.
+
+#include <string>
+
+#include "xbase/cdx_file.h"
+#include "xbase/value.h"
+
+namespace xbase {
+
+// The key type of an expression result type.
+KeyType KeyTypeOf(ValueType type);
+// Character: the bytes blank-padded or cut to keyLength. Numeric and Date
+// (Julian day): 8 bytes of the IEEE double, ordered bytewise. Logical: "T"/"F".
+// Throws Error(kErrType) when the value does not match the key type.
+std::string EncodeKey(const Value& value, KeyType type, int keyLength);
+// The key bytes of a seek text for a tag (Character: the text as given, not
+// padded; Numeric: the number read from the text; Date: "CCYYMMDD").
+std::string EncodeSeekKey(std::string_view text, KeyType type, int keyLength);
+
+}  // namespace xbase
