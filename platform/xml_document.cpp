@@ -8,7 +8,10 @@ XmlDocument XmlDocument::New() { return XmlDocument(std::make_shared<pugi::xml_d
 
 XmlDocument XmlDocument::Parse(std::string_view text, std::string* error) {
   auto doc = std::make_shared<pugi::xml_document>();
-  pugi::xml_parse_result result = doc->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+  // Keep texts exactly as stored: carriage returns and blanks-only values
+  // are data in the settings documents.
+  const unsigned options = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single;
+  pugi::xml_parse_result result = doc->load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
   if (!result) {
     if (error) {
       *error = std::string("XML error at offset ") + std::to_string(result.offset) + ": " + result.description();

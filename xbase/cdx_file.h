@@ -61,6 +61,13 @@ class CdxTag {
   virtual std::optional<IndexEntry> Seek(std::string_view key, bool& found) const = 0;
 
   virtual std::uint64_t EntryCount() const = 0;
+
+  // Tells the tag the type of its key expression. Files written by this
+  // engine record it; for files written elsewhere Info().keyType reads
+  // Character until the table, which evaluates the expression, calls this
+  // (numeric and date keys are stored with trailing zero bytes compressed,
+  // character keys with trailing blanks).
+  virtual void SetKeyType(KeyType type) { (void)type; }
 };
 
 class CdxFile {

@@ -177,9 +177,10 @@ void expr4free(EXPR4* e4);
 char expr4type(EXPR4* e4);         // 'C', 'N', 'D', 'L'
 int expr4len(EXPR4* e4);
 // Evaluations on the table's current record.
-std::string expr4str(EXPR4* e4);   // UTF-8; a date as CCYYMMDD
+std::string expr4str(EXPR4* e4);   // UTF-8; a date as CCYYMMDD; a number without padding
 double expr4double(EXPR4* e4);
 int expr4true(EXPR4* e4);
+// The value; character values converted to UTF-8.
 xbase::Value expr4value(EXPR4* e4);
 
 // CRC-32 (zlib's polynomial) of `len` bytes, continuing from `seed`.

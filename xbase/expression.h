@@ -63,9 +63,14 @@ struct HostFunction {
   int minArgs = 0;
   int maxArgs = 0;
   std::function<Value(std::span<const Value> args, const ExprRecord& record)> call;
+  // The longest Character result (what an index key on the call needs);
+  // 0 means 254.
+  int length = 0;
 };
 
-// Host functions by name (compared without regard to case).
+// Host functions by name (compared without regard to case). Expressions look
+// them up when they are parsed and keep their own copy; a host function
+// whose name is also a built-in function's replaces the built-in one.
 class FunctionRegistry {
  public:
   void Register(std::string_view name, HostFunction function);
@@ -80,6 +85,7 @@ class Expression {
   // Parses `text`. Throws Error(kErrExpression) with a text that says what is
   // wrong and at which character position, or Error(kErrType) for operands of
   // the wrong type, or Error(kErrCodePage) for a constant the table cannot hold.
+  // `names` must outlive the expression: it is asked for values at evaluation.
   static Expression Parse(std::string_view text, const ExprScope& scope,
                           const FunctionRegistry* functions = nullptr,
                           NameResolver* names = nullptr);
@@ -95,7 +101,8 @@ class Expression {
   const std::string& Source() const;
 
   // Evaluates on one record. Throws Error(kErrType) for a fault only visible at
-  // run time (a host function answering the wrong type).
+  // run time (a host function, name or field answering the wrong type), or
+  // Error(kErrExpression) for an argument out of range (SPACE(1e9)).
   Value Evaluate(const ExprRecord& record) const;
 
  private:

@@ -1,0 +1,111 @@
+#include "platform/code_page.h"
+
+#include <cerrno>
+#include <vector>
+
+namespace platform {
+namespace {
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+std::string IconvName(int codePage) {
+  switch (codePage) {
+    case 10000: return "MACINTOSH";
+    case 932: return "CP932";
+    case 936: return "GBK";
+    case 949: return "CP949";
+    case 950: return "BIG5";
+    case 1361: return "JOHAB";
+    case 20127: return "ASCII";
+    case 28591: return "ISO-8859-1";
+    case 65001: return "UTF-8";
+    default: return "CP" + std::to_string(codePage);
+  }
+}
+
+}  // namespace
+
+CodePageDecoder::~CodePageDecoder() {
+  for (auto& [cp, cd] : converters_)
+    if (cd != kNoConverter) iconv_close(cd);
+}
+
+iconv_t CodePageDecoder::Converter(int codePage) {
+  auto it = converters_.find(codePage);
+  if (it == converters_.end())
+    it = converters_.emplace(codePage, iconv_open("UTF-8", IconvName(codePage).c_str())).first;
+  if (it->second == kNoConverter && codePage != 1252) return Converter(1252);
+  return it->second;
+}
+
+void CodePageDecoder::AppendUtf8(int codePage, std::string_view bytes, std::string& out) {
+  iconv_t cd = Converter(codePage);
+  if (cd == kNoConverter) {
+    for (unsigned char c : bytes) platform::AppendUtf8(c < 0x80 ? c : 0xFFFD, out);
+    return;
+  }
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // reset shift state
+  std::vector<char> in(bytes.begin(), bytes.end());
+  char* inPtr = in.data();
+  std::size_t inLeft = in.size();
+  std::vector<char> buf(bytes.size() * 4 + 16);
+  while (inLeft > 0) {
+    char* outPtr = buf.data();
+    std::size_t outLeft = buf.size();
+    const std::size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    out.append(buf.data(), buf.size() - outLeft);
+    if (r != static_cast<std::size_t>(-1)) break;
+    if (errno == E2BIG) continue;
+    // EILSEQ or EINVAL (cut off inside a multi-byte character): skip a byte.
+    platform::AppendUtf8(0xFFFD, out);
+    ++inPtr;
+    --inLeft;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+}
+
+int CodePageOfCharset(int charset) {
+  switch (charset) {
+    case 0: case 1: return -1;
+    case 2: return 1252;  // symbol fonts: bytes read as Western text
+    case 77: return 10000;
+    case 128: return 932;
+    case 129: return 949;
+    case 130: return 1361;
+    case 134: return 936;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 163: return 1258;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 222: return 874;
+    case 238: return 1250;
+    case 254: return 437;
+    case 255: return 850;
+    default: return -1;
+  }
+}
+
+void AppendUtf8(char32_t cp, std::string& out) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace platform

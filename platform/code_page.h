@@ -1,0 +1,38 @@
+#pragma once
+// Windows code pages to UTF-8, through iconv. Internal to the platform layer.
+
+#include <iconv.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Converts byte strings in Windows code pages (1252, 1250, 932 ...) to UTF-8.
+// Holds one converter per code page used; not thread-safe, one per reader.
+class CodePageDecoder {
+ public:
+  CodePageDecoder() = default;
+  ~CodePageDecoder();
+  CodePageDecoder(const CodePageDecoder&) = delete;
+  CodePageDecoder& operator=(const CodePageDecoder&) = delete;
+
+  // Appends the UTF-8 text of `bytes` to `out`. A code page iconv does not
+  // know is read as 1252; a byte sequence that is not valid in the code page
+  // gives U+FFFD for each byte that cannot be read.
+  void AppendUtf8(int codePage, std::string_view bytes, std::string& out);
+
+ private:
+  iconv_t Converter(int codePage);
+  std::map<int, iconv_t> converters_;
+};
+
+// The code page of an RTF font character set (\fcharsetN); -1 when the
+// character set means "the document's code page".
+int CodePageOfCharset(int charset);
+
+// Appends the UTF-8 form of a Unicode scalar value (U+FFFD for one that is not).
+void AppendUtf8(char32_t cp, std::string& out);
+
+}  // namespace platform
