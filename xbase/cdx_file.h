@@ -45,7 +45,10 @@ class CdxTag {
   virtual const TagInfo& Info() const = 0;
 
   // Adds an entry. For a unique tag, an entry whose key is already present is
-  // not added (the first record of a key stays the one listed).
+  // not added (the first record of a key stays the one listed); an entry
+  // that is present (same key and record) is left as it is. Throws
+  // Error(kErrUsage) for a key not keyLength bytes long and Error(kErrIndex)
+  // when damaged pages are met (the file is then left as it was).
   virtual void Insert(std::string_view key, std::uint32_t recno) = 0;
   // Removes the entry; throws Error(kErrIndex) when it is not there.
   virtual void Remove(std::string_view key, std::uint32_t recno) = 0;

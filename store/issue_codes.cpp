@@ -1,0 +1,136 @@
+#include "store/issue_codes.h"
+
+#include <array>
+#include <cctype>
+
+#include "host/main_frame.h"
+#include "host/settings_collection.h"
+
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+struct StatusCode {
+  char code;
+  const char* text;
+  const char* negated;
+};
+constexpr std::array<StatusCode, 5> kStatuses{{
+    {'N', "Not Started", "Started"},
+    {'I', "In Progress", "Not In Progress"},
+    {'W', "Waiting On Someone", "Not Waiting On Someone"},
+    {'D', "Deferred", "Not Deferred"},
+    {'C', "Completed", "Not Completed"},
+}};
+
+struct PriorityCode {
+  char code;
+  const char* text;
+  int eventNumber;
+};
+constexpr std::array<PriorityCode, 3> kPriorities{{{'0', "High", 2}, {'1', "Normal", 1}, {'2', "Low", 0}}};
+
+// Index of a one-character status code in kStatuses, or -1.
+int StatusIndex(std::string_view code) {
+  code = Trim(code);
+  if (code.size() != 1) return -1;
+  const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(code[0])));
+  for (std::size_t i = 0; i < kStatuses.size(); ++i) {
+    if (kStatuses[i].code == c) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+const PriorityCode* FindPriority(std::string_view code) {
+  code = Trim(code);
+  if (code.size() != 1) return nullptr;
+  for (const auto& p : kPriorities) {
+    if (p.code == code[0]) return &p;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string GetStatusStringFromStatusCode(std::string_view code, std::string_view context) {
+  const int index = StatusIndex(code);
+  if (index < 0) return {};
+  const bool negated = context.find("<>") != std::string_view::npos;
+  return negated ? kStatuses[static_cast<std::size_t>(index)].negated : kStatuses[static_cast<std::size_t>(index)].text;
+}
+
+std::string GetPriorityStringFromPriorityCode(std::string_view code) {
+  const PriorityCode* p = FindPriority(code);
+  return p ? p->text : "";
+}
+
+int GetStatusEventNumber(std::string_view code) { return StatusIndex(code); }
+
+int GetPriorityEventNumber(std::string_view code) {
+  const PriorityCode* p = FindPriority(code);
+  return p ? p->eventNumber : -1;
+}
+
+std::string GetTypeStringFromTypeCode(std::string_view code) {
+  host::CProcessDockFrame* frame = host::GetHostFrame();
+  if (!frame) return {};
+  platform::XmlDocument block = frame->GetSharedViewsBlock();
+  if (!block) return {};
+  host::CXMLValueCollection types;
+  types.SetDocument(block);
+  const int count = types.GetArrayCount("tasks/types");
+  for (int i = 0; i < count; ++i) {
+    const std::string element = types.GetArrayElement("tasks/types", i);
+    if (EqualNoCase(Trim(types.GetValue(element + "/id")), Trim(code))) return types.GetValue(element + "/name");
+  }
+  return {};
+}
+
+int GetUserFullName(const std::string& id, std::string& storedId, std::string& name) {
+  if (id == kEveryoneUserId || id == kAddNewUserId) {
+    storedId = kEveryoneUserId;
+    name = "Everyone";
+  } else if (id == kNoneUserId) {
+    storedId = kNoneUserId;
+    name = "None";
+  } else {
+    storedId = id;
+    name.clear();
+    if (!EqualNoCase(id, "SUP")) {
+      if (host::CProcessDockFrame* frame = host::GetHostFrame()) name = frame->GetUserDisplayName(id);
+    }
+    if (name.empty()) name = id;
+  }
+  return 1;
+}
+
+int GetIssueFields(std::vector<std::string>& list) {
+  list = {"Document",     "Type",         "Subject",     "Description",  "Resolution",
+          "Priority",     "Created By",   "Assigned To", "Created On",   "Modified On",
+          "Start On",     "Due On",       "Reminder",    "Completed By", "Completed On",
+          "Cleared By",   "Cleared On",   "Roll Forward", "Retain on Cleanup", "Status",
+          "Percent Complete", "Cleared",  "Resolution Modified On", "Description Modified On"};
+  return 1;
+}
+
+const std::vector<std::string>& IssueFieldNames() {
+  static const std::vector<std::string> kNames{
+      "docid",     "type",       "subject", "desc",    "resolution", "priority", "createdby", "assignedto",
+      "createdon", "modifiedon", "starton", "dueon",   "reminder",   "completeby", "completeon", "clearedby",
+      "clearedon", "roll",       "archive", "status",  "percent",    "cleared",  "kxdater",   "kxdated"};
+  return kNames;
+}

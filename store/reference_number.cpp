@@ -1,0 +1,229 @@
+#include "store/reference_number.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_set>
+
+#include "host/main_frame.h"
+#include "platform/profile.h"
+#include "store/issue_record.h"
+#include "xbase/codebase.h"
+#include "xbase/error.h"
+#include "xbase/expression.h"
+
+namespace {
+
+constexpr std::uint64_t kLargestDecimalNumber = 999999999999ULL;
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
+
+std::string Padded(std::string_view text, int width) {
+  std::string out(text);
+  if (static_cast<int>(out.size()) < width) out.append(static_cast<std::size_t>(width) - out.size(), ' ');
+  return out;
+}
+
+// The minimum width of generated numbers: the profile setting, defaulting to
+// the version settings file's value, itself defaulting to 1.
+int MinimumWidth() {
+  const std::string fallback = platform::QVGetIniVerfile("Settings\\Issue", "IssuesPadding", "1");
+  const int def = std::atoi(fallback.c_str());
+  return std::max(1, platform::GetProfileInt("Settings\\Issue", "IssuesPadding", def > 0 ? def : 1));
+}
+
+// A filtered iterator that is always released and whose failure to start
+// leaves no error in the environment.
+class Iterator {
+ public:
+  Iterator(DATA4* table, const std::string& filter) : table_(table) {
+    ok_ = x4init_info(&x4_, table, filter.c_str(), x4skipDeleted) >= 0;
+    if (!ok_) error4set(d4code(table), 0);
+  }
+  ~Iterator() { x4release(&x4_); }
+  Iterator(const Iterator&) = delete;
+  Iterator& operator=(const Iterator&) = delete;
+
+  bool ok() const { return ok_; }
+  X4FILTER* get() { return &x4_; }
+  bool Seek(const std::string& key) {
+    if (!ok_) return false;
+    const int rc = x4seek(&x4_, key.c_str());
+    if (d4code(table_)->errorCode < 0) error4set(d4code(table_), 0);
+    return rc == r4success;
+  }
+
+ private:
+  DATA4* table_;
+  X4FILTER x4_;
+  bool ok_ = false;
+};
+
+// Selects tag "T14" for the life of the object, then puts back the table's
+// position, tag and any record being appended.
+class TableStateGuard {
+ public:
+  explicit TableStateGuard(DATA4* table) : table_(table), state_(d4save_state(table)) {}
+  ~TableStateGuard() {
+    d4restore_state(table_, state_);
+    if (d4code(table_)->errorCode < 0) error4set(d4code(table_), 0);
+  }
+  TableStateGuard(const TableStateGuard&) = delete;
+  TableStateGuard& operator=(const TableStateGuard&) = delete;
+
+ private:
+  DATA4* table_;
+  std::shared_ptr<DATA4STATE> state_;
+};
+
+// The number part of a stored reference number: every character that is not
+// a decimal digit counts as 0 ("7A" reads as 70). Nullopt when too large.
+std::optional<std::uint64_t> NumberPart(std::string_view digits) {
+  std::string text(digits);
+  for (char& c : text) {
+    if (c < '0' || c > '9') c = '0';
+  }
+  if (text.empty()) return 0;
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::string FormatNumber(std::uint64_t n) {
+  char buffer[32];
+  if (n > kLargestDecimalNumber) {
+    std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(n));
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%llu", static_cast<unsigned long long>(n));
+  }
+  return buffer;
+}
+
+}  // namespace
+
+std::string NormaliseReferenceNumber(std::string_view number) { return Upper(Trim(number)); }
+
+bool HasForbiddenReferenceCharacter(std::string_view number) {
+  return number.find_first_of("'\"?*~|") != std::string_view::npos;
+}
+
+bool ReferenceNumberExists(DATA4* table, std::string_view number) {
+  const int width = GetIssueFieldWidth(table, "id");
+  if (width <= 0) return false;
+  TAG4* tag = d4tag(table, "T14");
+  if (!tag) {
+    error4set(d4code(table), 0);
+    return false;
+  }
+  TableStateGuard guard(table);
+  d4tag_select(table, tag);
+  Iterator all(table, "");
+  return all.Seek(Padded(NormaliseReferenceNumber(number), width));
+}
+
+std::string ValidateReferenceNumber(DATA4* table, std::string_view number, bool emptyAllowed,
+                                    std::string_view unchangedFrom) {
+  const std::string normal = NormaliseReferenceNumber(number);
+  if (normal.empty()) return emptyAllowed ? "" : kReferenceNumberEmptyMessage;
+  if (HasForbiddenReferenceCharacter(normal)) return kReferenceNumberCharactersMessage;
+  if (table && !EqualNoCase(normal, Trim(unchangedFrom)) && ReferenceNumberExists(table, normal)) {
+    return kReferenceNumberDuplicateMessage;
+  }
+  return {};
+}
+
+std::string GetNextIssueNumber(DATA4* table, const IssueTaskContext* tasks) {
+  if (!table) return {};
+  const int idWidth = GetIssueFieldWidth(table, "id");
+  if (idWidth <= 0) return {};
+  std::string prefix;
+  if (host::CProcessDockFrame* frame = host::GetHostFrame()) {
+    prefix = NormaliseReferenceNumber(frame->GetIssueNumberPrefix());
+  }
+  if (!prefix.empty()) prefix += "-";
+  const int minimumWidth = MinimumWidth();
+
+  TableStateGuard guard(table);
+  TAG4* tag = d4tag(table, "T14");
+  if (!tag) error4set(d4code(table), 0);
+  d4tag_select(table, tag);
+
+  // The prefix comes from the host: it is quoted as a constant so that no
+  // prefix can change what the filter means. One that cannot be quoted is
+  // matched below without a filter.
+  std::string filter;
+  if (!prefix.empty()) {
+    try {
+      filter = "upper(id)=" + xbase::QuoteString(prefix);
+    } catch (const xbase::Error&) {
+      filter.clear();
+    }
+  }
+  Iterator scan(table, filter);
+  Iterator all(table, "");
+  Iterator& underPrefix = scan.ok() ? scan : all;
+
+  // Without the tag, numbers in use are collected for the candidate check.
+  std::unordered_set<std::string> used;
+  std::uint64_t largest = 0;
+  FIELD4* idField = d4field(table, "id");
+  X4FILTER* walk = tag ? underPrefix.get() : all.get();
+  for (int rc = x4top(walk); rc == r4success && !d4eof(table); rc = x4skip(walk, 1)) {
+    std::string id = NormaliseReferenceNumber(f4str(idField));
+    if (!tag) used.insert(id);
+    if (!prefix.empty()) {
+      if (id.compare(0, prefix.size(), prefix) != 0) continue;
+      id = std::string(Trim(std::string_view(id).substr(prefix.size())));
+    }
+    if (auto value = NumberPart(id)) largest = std::max(largest, *value);
+  }
+  if (d4code(table)->errorCode < 0) error4set(d4code(table), 0);
+
+  std::vector<std::string> open;
+  if (tasks) {
+    for (const auto& number : tasks->GetOpenIssueNumbers()) open.push_back(NormaliseReferenceNumber(number));
+  }
+
+  for (std::uint64_t n = largest + 1; n != 0; ++n) {
+    std::string number = FormatNumber(n);
+    if (static_cast<int>(number.size()) < minimumWidth) {
+      number.insert(0, static_cast<std::size_t>(minimumWidth) - number.size(), '0');
+    }
+    std::string head = prefix;
+    bool shortened = false;
+    if (!head.empty() && head.size() + number.size() > static_cast<std::size_t>(idWidth)) {
+      const std::size_t room = number.size() < static_cast<std::size_t>(idWidth) ? idWidth - number.size() : 0;
+      head.resize(room);
+      shortened = true;
+    }
+    const std::string candidate(Trim(head + number));
+    if (std::find(open.begin(), open.end(), candidate) != open.end()) continue;
+    if (static_cast<int>(candidate.size()) > idWidth) return {};
+    bool taken = false;
+    if (!tag) {
+      taken = used.count(candidate) != 0;
+    } else {
+      // A shortened prefix lies outside the prefix filter: such a candidate is
+      // sought among all records.
+      Iterator& seeker = (shortened || prefix.empty()) ? all : underPrefix;
+      taken = seeker.Seek(Padded(candidate, idWidth));
+    }
+    if (!taken) return candidate;
+  }
+  return {};
+}

@@ -1,0 +1,205 @@
+#include "sync/issue_copy.h"
+
+#include <array>
+#include <string_view>
+
+#include "host/settings_collection.h"
+#include "store/codebase_rowset.h"
+#include "sync/document_resolver.h"
+#include "sync/rowset_keys.h"
+#include "xbase/codebase.h"
+
+namespace task_sync {
+namespace {
+
+using CodeBaseRowset::Rowset;
+using VariantVariable::Variable;
+
+// An exinfo text goes through a settings collection so that the destination
+// gets it in the collection's own form. Text that is not XML is carried over
+// as it is rather than dropped.
+Variable NormalisedExtraInfo(const Variable& value) {
+  const std::string text = value.GetString();
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos) return Variable(std::string());
+  host::CXMLValueCollection collection;
+  if (!collection.SetXML(text)) return value;
+  return Variable(collection.GetXML());
+}
+
+// Writes the fields of the source issue into the destination's current
+// record, in the order the copy defines.
+void CopyIssueFields(Rowset& source, Rowset& destination, const std::string& documentId, bool numberIsFree,
+                     bool isNew, const TaskCopyOptions& options) {
+  auto copy = [&](std::string_view name, bool large = false) {
+    destination.SetValue(name, source.GetValue(name), large);
+  };
+  copy("kxguid");
+  copy("fileid");
+  destination.SetValue("docid", Variable(documentId));
+  copy("objectid");
+  copy("objecttype");
+  copy("field");
+  copy("type");
+  if (numberIsFree) {
+    copy("id");
+  } else if (isNew) {
+    destination.SetValue("id", Variable(std::string()));
+  }
+  copy("subject");
+  copy("desc", true);
+  copy("resolution", true);
+  for (std::string_view name : {"priority", "createdby", "createdon", "assignedto", "modifiedon", "starton",
+                                "dueon", "reminder", "completeon", "clearedon"}) {
+    copy(name);
+  }
+  if (options.setRollForward) {
+    destination.SetValue("roll", Variable(options.rollForwardValue));
+  } else {
+    copy("roll");
+  }
+  for (std::string_view name : {"archive", "status", "percent", "cleared", "historycre", "historycom",
+                                "clearedby", "completeby", "kxdated", "kxdater"}) {
+    copy(name);
+  }
+  destination.SetValue("exinfo", NormalisedExtraInfo(source.GetValue("exinfo")), true);
+}
+
+bool IsCleared(Rowset& rowset) { return rowset.GetValue("cleared").ToInteger() != 0; }
+
+}  // namespace
+
+GuidSet CopyIssues(CODE4* context, const std::string& source, const std::string& destination,
+                   const TaskCopyOptions& options, TaskCopyResult& result) {
+  GuidSet copied;
+  Rowset from(context, source + "ts.dbf", "T1");
+  Rowset to(context, destination + "ts.dbf", "T1");
+  if (!from.IsOpen() || !to.IsOpen()) return copied;
+  DocumentResolver documents(context, destination + "sh.dbf", options.documentMap);
+
+  for (from.MoveFirst(); !from.IsEOF(); from.MoveNext()) {
+    if ((!options.includeCompleted && IsCompletedStatus(FieldText(from, "status"))) ||
+        (!options.includeCleared && IsCleared(from))) {
+      ++result.issuesFiltered;
+      continue;
+    }
+    const std::string guid = FieldText(from, "kxguid");
+    const std::string number = FieldText(from, "id");
+    const bool numberIsFree = KeyIsFree(to, number, "id", "T14");
+    const bool exists = !guid.empty() && SeekValue(to, guid, "kxguid", "T1") >= 0;
+
+    if (exists) {
+      if (!options.overwriteExisting) {
+        ++result.issuesExisting;
+        continue;
+      }
+      if (options.onlyIfNewer && StampOf(from, "modifiedon") < StampOf(to, "modifiedon")) {
+        ++result.issuesNotNewer;
+        continue;
+      }
+    } else {
+      to.AddNew();
+    }
+
+    const std::string sourceDocument = FieldText(from, "docid");
+    const std::string documentId = documents.Resolve(sourceDocument);
+    if (documentId.empty() && !sourceDocument.empty()) ++result.issuesDocumentCleared;
+    if (!exists && !numberIsFree && !number.empty()) ++result.issuesNumberCleared;
+
+    CopyIssueFields(from, to, documentId, numberIsFree, !exists, options);
+    to.Update();
+    ++(exists ? result.issuesOverwritten : result.issuesAdded);
+    copied.insert(guid);
+  }
+  return copied;
+}
+
+namespace {
+
+// Why an annotation's value cannot be stored without cutting it; empty when it fits.
+std::string TooLongFor(Rowset& destination, std::string_view field, std::string_view value,
+                       std::string_view what) {
+  const int width = destination.GetFieldLength(field);
+  if (width < 0 || value.size() <= static_cast<std::size_t>(width)) return {};
+  return std::string(what) + " is " + std::to_string(value.size()) + " characters long; the destination holds " +
+         std::to_string(width);
+}
+
+// Whether the filter parses on the source's annotation table; `why` receives the engine's text.
+bool FilterParses(Rowset& annotations, const std::string& filter, std::string& why) {
+  DATA4* table = annotations.GetTable();
+  if (table == nullptr || filter.empty()) return true;
+  EXPR4* parsed = expr4parse(table, filter.c_str());
+  if (parsed != nullptr) {
+    expr4free(parsed);
+    return true;
+  }
+  CODE4* code = annotations.GetCodeBase();
+  why = code ? code->errorText : std::string();
+  if (code) error4set(code, 0);
+  return false;
+}
+
+constexpr std::array<std::string_view, 21> kAnnotationFields = {
+    "type",   "argument", "documentid", "kxguid",   "objecttype", "objectid",   "field",
+    "before", "user",     "lastuser",   "role",     "content",    "context",    "checksum",
+    "kxdate", "createdon", "andate",    "ancreadate", "kxchecksum", "conschksum", "extchksum"};
+
+bool IsMemo(Rowset& rowset, std::string_view field) { return rowset.GetXBaseFieldType(field) == 'M'; }
+
+}  // namespace
+
+void CopyAnnotations(CODE4* context, const std::string& source, const std::string& destination,
+                     const GuidSet& copied, const TaskCopyOptions& options, TaskCopyResult& result) {
+  if (copied.empty() || options.annotationFilter == nullptr) return;
+  Rowset to(context, destination + "an.dbf", "T6");
+  Rowset from(context, source + "an.dbf", "T2");
+  if (!from.IsOpen() || !to.IsOpen()) return;
+
+  std::string why;
+  if (!FilterParses(from, *options.annotationFilter, why)) {
+    result.skipped.push_back({CopySkip::Kind::Annotation, std::string(),
+                              "the annotation filter is not valid (" + why + "); no annotation was copied"});
+    return;
+  }
+  from.SetFilter(*options.annotationFilter);
+  DocumentResolver documents(context, destination + "sh.dbf", options.documentMap);
+
+  for (from.MoveFirst(); !from.IsEOF(); from.MoveNext()) {
+    if (copied.count(FieldText(from, "argument")) == 0) continue;
+    const std::string guid = FieldText(from, "kxguid");
+    const std::string objectType = FieldText(from, "objecttype");
+    std::string objectId = FieldText(from, "objectid");
+    if (objectType == "MP" && options.objectMap) {
+      auto mapped = options.objectMap->find(objectId);
+      if (mapped != options.objectMap->end()) objectId = mapped->second;
+    }
+    const std::string documentId = documents.Resolve(FieldText(from, "documentid"));
+
+    // A value cut to the field's width could name another record's object
+    // or document, so such an annotation is left out instead.
+    std::string reason = TooLongFor(to, "objecttype", objectType, "its object type");
+    if (reason.empty()) reason = TooLongFor(to, "objectid", objectId, "its object id");
+    if (reason.empty()) reason = TooLongFor(to, "documentid", documentId, "its document id");
+    if (reason.empty()) reason = TooLongFor(to, "kxguid", guid, "its identifier");
+    if (!reason.empty()) {
+      result.skipped.push_back({CopySkip::Kind::Annotation, guid, "annotation not copied: " + reason});
+      continue;
+    }
+
+    const bool exists = HasKxguid(to, guid, "T6");
+    if (!exists) to.AddNew();
+    for (std::string_view field : kAnnotationFields) {
+      if (field == "documentid") {
+        to.SetValue(field, Variable(documentId));
+      } else if (field == "objectid") {
+        to.SetValue(field, Variable(objectId));
+      } else {
+        to.SetValue(field, from.GetValue(field), IsMemo(from, field));
+      }
+    }
+    to.Update();
+    ++(exists ? result.annotationsOverwritten : result.annotationsAdded);
+  }
+}
+
+}  // namespace task_sync

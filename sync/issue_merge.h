@@ -1,0 +1,48 @@
+#pragma once
+// The per-issue steps of synchronising a checked-out copy with its master:
+// comparing the field groups of one issue on both sides, carrying the
+// winning side's values across, and adding a new issue to the other table.
+//
+// Field groups and their stamps:
+//   description  kxdated     kxdated, id, subject, type, assignedto, docid, starton,
+//                            dueon, priority, roll, archive, desc
+//   resolution   kxdater     kxdater, status, reminder, percent, resolution
+//   record       modifiedon  modifiedon, completeon, historycom, historycre, objectid,
+//                            objecttype, field, clearedby, completeby
+//   clearing     clearedon   cleared (with description), clearedon (with record)
+// A side is newer in a group when its stamp is strictly later; a blank stamp
+// is older than any date. kxguid, fileid, createdby, createdon and exinfo are
+// never changed.
+
+#include <string_view>
+
+#include "store/codebase_rowset.h"
+
+namespace task_sync {
+
+// Which groups are newer in `a` than in `b` (both standing on the same issue).
+struct NewerGroups {
+  bool record = false;
+  bool description = false;
+  bool resolution = false;
+  bool clearing = false;
+};
+NewerGroups CompareStamps(VirtualRowset::Rowset& a, VirtualRowset::Rowset& b);
+
+// Writes the field's value from the winner into the other rowset when the
+// two differ: `a` into `b` with aWins, else `b` into `a`. Values are equal
+// when both are numbers that compare equal, both are blank (empty, null or
+// no text), or their texts are equal byte for byte. Returns true when it wrote.
+bool UpdateField(VirtualRowset::Rowset& a, VirtualRowset::Rowset& b, std::string_view fieldName, bool aWins);
+
+// Brings the issue on which both rowsets stand up to date on both sides,
+// group by group, then commits both. The reference number goes across only
+// when the other table has no issue with that number.
+void UpdateRowset(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b);
+
+// Appends the current issue of `source` to `target`, without `createdon`
+// and `exinfo`, and with an empty reference number when `target` already
+// has that number. Returns true.
+bool InsertRowset(CodeBaseRowset::Rowset& source, CodeBaseRowset::Rowset& target);
+
+}  // namespace task_sync

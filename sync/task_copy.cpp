@@ -1,0 +1,110 @@
+#include "sync/task_copy.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "host/host_services.h"
+#include "sync/copy_notifications.h"
+#include "sync/issue_copy.h"
+#include "sync/settings_copy.h"
+
+namespace {
+
+constexpr const char* kOverwriteQuestion = "Are you sure you want to overwite the issues.";
+
+// Base paths may use either separator.
+std::filesystem::path LocalPath(std::string path) {
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return std::filesystem::path(path);
+}
+
+// Copies `from` over `to` through a temporary file beside `to`, so that a
+// failed copy leaves the old file in place.
+bool ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(from, error)) return false;
+  std::filesystem::path temporary = to;
+  temporary += ".copying";
+  if (!std::filesystem::copy_file(from, temporary, std::filesystem::copy_options::overwrite_existing, error)) {
+    std::filesystem::remove(temporary, error);
+    return false;
+  }
+  std::filesystem::rename(temporary, to, error);
+  if (error) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TaskCopy::Copy(const std::string& source, const std::string& destination) {
+  if (source.empty() || destination.empty()) return false;
+  const std::filesystem::path from = LocalPath(source + "ts.mdb");
+  const std::filesystem::path to = LocalPath(destination + "ts.mdb");
+  std::error_code error;
+  if (std::filesystem::exists(to, error) &&
+      host::KXMessageBox(kOverwriteQuestion, host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK) {
+    return false;
+  }
+  return ReplaceFile(from, to);
+}
+
+TaskCopyResult TaskCopy::Copy(CODE4* context, const std::string& source, const std::string& destination,
+                              const std::string& userRecordNumber, char userRecordType,
+                              const TaskCopyOptions& options) {
+  TaskCopyResult result;
+  if (source.empty() || destination.empty()) return result;
+  result.ok = true;
+
+  if (options.copyIssues) {
+    const task_sync::GuidSet copied = task_sync::CopyIssues(context, source, destination, options, result);
+    task_sync::CopyAnnotations(context, source, destination, copied, options, result);
+  }
+  if (options.copyTypes || options.copyViews) {
+    result.viewsChanged = task_sync::CopyTypesAndViews(context, source, destination, userRecordNumber,
+                                                       userRecordType, options, result);
+    if (result.viewsChanged) NotifyHost(context, kViewsChangedNotification, 0);
+  }
+  return result;
+}
+
+const char* CopySkipKindName(CopySkip::Kind kind) {
+  switch (kind) {
+    case CopySkip::Kind::Issue:
+      return "issue";
+    case CopySkip::Kind::Annotation:
+      return "annotation";
+    case CopySkip::Kind::Type:
+      return "type";
+    case CopySkip::Kind::View:
+      return "view";
+  }
+  return "item";
+}
+
+std::vector<std::string> DescribeCopyResult(const TaskCopyResult& r) {
+  auto count = [](int n, const char* what) { return std::to_string(n) + " " + what; };
+  std::vector<std::string> lines = {
+      "issues: " + count(r.issuesAdded, "added") + ", " + count(r.issuesOverwritten, "overwritten") + ", " +
+          count(r.issuesExisting, "already there") + ", " + count(r.issuesNotNewer, "not newer") + ", " +
+          count(r.issuesFiltered, "left out (completed or cleared)"),
+      "issues without their number: " + std::to_string(r.issuesNumberCleared) +
+          ", without their document: " + std::to_string(r.issuesDocumentCleared),
+      "annotations: " + count(r.annotationsAdded, "added") + ", " + count(r.annotationsOverwritten, "overwritten"),
+      "types: " + count(r.typesAdded, "added") + ", " + count(r.typesOverwritten, "overwritten") + ", " +
+          count(r.typesRemoved, "removed"),
+      "views: " + count(r.viewsAdded, "added") + ", " + count(r.viewsOverwritten, "overwritten") + ", " +
+          count(r.viewsRemoved, "removed"),
+  };
+  for (const CopySkip& skip : r.skipped) {
+    std::string line = std::string("skipped ") + CopySkipKindName(skip.kind);
+    if (!skip.id.empty()) line += " " + skip.id;
+    lines.push_back(line + ": " + skip.reason);
+  }
+  return lines;
+}

@@ -1,0 +1,134 @@
+// Reference numbers: the next free number and the rules a number must keep.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/profile.h"
+#include "store/reference_number.h"
+#include "tests/store/issue_table.h"
+#include "tests/support/fake_frame.h"
+
+namespace {
+
+using store_test::IssueTable;
+
+// Points the profile at files in a temporary folder, with "IssuesPadding"
+// set in the version file only (the default the profile falls back to).
+class ScopedPadding {
+ public:
+  explicit ScopedPadding(int padding) {
+    const std::string version = dir_.File("version.ini");
+    std::ofstream(version) << "[Settings\\Issue]\nIssuesPadding=" << padding << "\n";
+    platform::SetProfilePaths(dir_.File("profile.ini"), version);
+  }
+  ~ScopedPadding() { platform::SetProfilePaths("", ""); }
+
+ private:
+  testing_support::TempDir dir_;
+};
+
+class OpenNumbers : public IssueTaskContext {
+ public:
+  explicit OpenNumbers(std::vector<std::string> numbers) : numbers_(std::move(numbers)) {}
+  CODE4* GetCodeBase() const override { return nullptr; }
+  std::vector<std::string> GetOpenIssueNumbers() const override { return numbers_; }
+
+ private:
+  std::vector<std::string> numbers_;
+};
+
+TEST(GetNextIssueNumber, FollowsTheHighestNumberUnderThePrefix) {
+  struct Case {
+    std::string prefix;
+    int padding;
+    std::vector<std::string> ids;
+    std::vector<std::string> open;
+    int idWidth;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"", 1, {"1", "2", "7A"}, {}, 20, "71"},                  // 7A reads as 70
+      {"jd", 3, {}, {}, 20, "JD-001"},                          // prefix upper-cased, zero-padded
+      {"JD", 3, {"JD-004", "XX-900", "12"}, {}, 20, "JD-005"},  // only numbers under the prefix count
+      {"", 1, {"999999999999"}, {}, 20, "E8D4A51000"},          // hexadecimal from here on
+      {"", 1, {"3"}, {"4", "5"}, 20, "6"},                      // numbers open in editors are passed over
+      {"", 1, {"3"}, {" 4 "}, 20, "5"},
+      {"", 4, {}, {}, 3, ""},                                   // does not fit the width of id
+      {"ABCD", 2, {}, {}, 5, "ABC01"},                          // the prefix gives way to the number
+      {"ABCD", 2, {"ABC01"}, {}, 5, "ABC02"},                   // and a shortened candidate is still checked
+      {"", 1, {}, {}, 20, "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    ScopedPadding padding(c.padding);
+    testing_support::FakeFrame frame;
+    frame.prefix = c.prefix;
+    testing_support::ScopedMainWindow window(&frame);
+    IssueTable t(c.ids, c.idWidth);
+    OpenNumbers open(c.open);
+    EXPECT_EQ(GetNextIssueNumber(t.table, &open), c.expected);
+    EXPECT_EQ(t.code.errorCode, 0);
+  }
+}
+
+TEST(GetNextIssueNumber, PrefixWithQuotesCannotChangeTheFilter) {
+  ScopedPadding padding(1);
+  testing_support::FakeFrame frame;
+  testing_support::ScopedMainWindow window(&frame);
+  for (const std::string prefix : {"O'B", "A\"B'C", "Q' .OR. .T. .OR. id='"}) {
+    SCOPED_TRACE(prefix);
+    frame.prefix = prefix;
+    const std::string head = prefix + "-";
+    IssueTable t({head + "7", "99", "ZZ-50"}, 40);
+    EXPECT_EQ(GetNextIssueNumber(t.table, nullptr), NormaliseReferenceNumber(head + "8"));
+  }
+}
+
+TEST(GetNextIssueNumber, KeepsTheTablesPositionTagAndNewRecord) {
+  ScopedPadding padding(1);
+  IssueTable t({"1", "2"});
+  d4tag_select(t.table, d4tag(t.table, "T1"));
+  d4go(t.table, 2);
+  EXPECT_EQ(GetNextIssueNumber(t.table, nullptr), "3");
+  EXPECT_EQ(d4recno(t.table), 2);
+  EXPECT_STREQ(t4alias(d4tag_selected(t.table)), "T1");
+
+  ASSERT_EQ(d4append_start(t.table, 0), 0);
+  d4blank(t.table);
+  f4assign(d4field(t.table, "subject"), "pending");
+  EXPECT_EQ(GetNextIssueNumber(t.table, nullptr), "3");
+  EXPECT_EQ(f4trmstr(d4field(t.table, "subject")), "pending");
+  EXPECT_EQ(d4append(t.table), 0);
+}
+
+TEST(ValidateReferenceNumber, AppliesTheRulesInOrder) {
+  IssueTable t({"A-1", "B-2"});
+  struct Case {
+    std::string number;
+    bool emptyAllowed;
+    std::string unchangedFrom;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"  ", false, "", kReferenceNumberEmptyMessage},
+      {"", true, "", ""},
+      {"A*1", true, "", kReferenceNumberCharactersMessage},
+      {"it's", true, "", kReferenceNumberCharactersMessage},
+      {"a|b", true, "", kReferenceNumberCharactersMessage},
+      {"a-1", true, "", kReferenceNumberDuplicateMessage},  // compared without regard to case
+      {"a-1", true, "A-1", ""},                             // the record's own number
+      {"C-3", true, "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ValidateReferenceNumber(t.table, c.number, c.emptyAllowed, c.unchangedFrom), c.message) << c.number;
+  }
+  EXPECT_EQ(std::string(kReferenceNumberCharactersMessage),
+            "A reference number cannot contain any of the following characters:  * \" ? ' ~ |");
+  // A deleted record's number is free again.
+  d4go(t.table, 2);
+  d4delete(t.table);
+  EXPECT_FALSE(ReferenceNumberExists(t.table, "b-2"));
+  EXPECT_TRUE(ReferenceNumberExists(t.table, "A-1"));
+}
+
+}  // namespace

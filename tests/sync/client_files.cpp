@@ -1,0 +1,104 @@
+#include "client_files.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include "app/client_file/schema.h"
+#include "platform/date_time.h"
+#include "store/codebase_rowset.h"
+#include "xbase/table.h"
+
+namespace sync_test {
+
+void CreateClientFile(CODE4& c4, const std::string& basePath) {
+  const std::string error = app::CreateClientFileTables(c4, basePath);
+  ASSERT_EQ(error, "") << basePath;
+}
+
+std::string Guid(int n) {
+  char text[32];
+  std::snprintf(text, sizeof text, "G%021d", n);
+  return text;
+}
+
+double When(int day, int hour) { return platform::OleFromYmdHms(2026, 1, day, hour, 0, 0); }
+std::string Stamp(int day, int hour) { return platform::DateTimeToStringA(When(day, hour), 0); }
+
+Fields Issue(int n, const std::string& number, int day, const Fields& more) {
+  const std::string stamp = Stamp(day);
+  Fields fields = {{"kxguid", Guid(n)},    {"id", number},        {"subject", "Issue " + std::to_string(n)},
+                   {"status", "N"},        {"priority", "1"},     {"createdon", stamp},
+                   {"modifiedon", stamp},  {"kxdated", stamp},    {"kxdater", stamp},
+                   {"createdby", "ann"},   {"assignedto", "SUP"}, {"roll", "F"},
+                   {"archive", "F"},       {"cleared", "F"},      {"percent", "0"}};
+  for (const auto& [name, value] : more) fields[name] = value;
+  return fields;
+}
+
+void AddRecord(CODE4& c4, const std::string& path, const Fields& fields) {
+  CodeBaseRowset::Rowset rowset(&c4, path);
+  ASSERT_TRUE(rowset.IsOpen()) << path;
+  rowset.AddNew();
+  for (const auto& [name, value] : fields) rowset.SetValue(name, VariantVariable::Variable(value), true);
+  rowset.Update();
+}
+
+namespace {
+
+Fields ReadRecord(CodeBaseRowset::Rowset& rowset) {
+  Fields fields;
+  for (int i = 1; i <= rowset.GetFieldCount(); ++i) {
+    DATA4* table = rowset.GetTable();
+    FIELD4* field = d4field_j(table, i);
+    std::string name = f4name(field);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (f4type(field) == 'L') {
+      fields[name] = rowset.GetValue(name).ToInteger() != 0 ? "T" : "F";
+    } else {
+      fields[name] = rowset.GetValue(name, true).ToString();
+    }
+  }
+  return fields;
+}
+
+}  // namespace
+
+Fields FindByGuid(CODE4& c4, const std::string& path, const std::string& guid) {
+  for (Fields& record : AllRecords(c4, path)) {
+    if (record["kxguid"] == guid) return record;
+  }
+  return {};
+}
+
+std::vector<Fields> AllRecords(CODE4& c4, const std::string& path) {
+  std::vector<Fields> records;
+  CodeBaseRowset::Rowset rowset(&c4, path);
+  for (rowset.MoveFirst(); !rowset.IsEOF(); rowset.MoveNext()) records.push_back(ReadRecord(rowset));
+  return records;
+}
+
+void AddSettings(CODE4& c4, const std::string& basePath, char type, const std::string& number,
+                 const std::string& xml) {
+  AddRecord(c4, basePath + "ac.dbf", {{"act_type", std::string(1, type)}, {"act_num", number}, {"long_desc", xml}});
+}
+
+std::string ReadSettings(CODE4& c4, const std::string& basePath, char type, const std::string& number) {
+  for (Fields& record : AllRecords(c4, basePath + "ac.dbf")) {
+    if (record["act_type"] == std::string(1, type) && record["act_num"] == number) return record["long_desc"];
+  }
+  return "<none>";
+}
+
+std::vector<std::string> CheckClientFile(const std::string& basePath) {
+  std::vector<std::string> problems;
+  for (const char* suffix : {"ts", "sh", "an", "ac"}) {
+    for (const std::string& problem : xbase::Table::Open(basePath + suffix + ".dbf")->Check()) {
+      problems.push_back(std::string(suffix) + ": " + problem);
+    }
+  }
+  return problems;
+}
+
+}  // namespace sync_test

@@ -1,0 +1,48 @@
+#pragma once
+// Small client files for the copy and synchronisation tests: created with the
+// host's schema, filled and read back through rowsets.
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "xbase/codebase.h"
+
+namespace sync_test {
+
+// Field name -> text, as written into or read from one record.
+using Fields = std::map<std::string, std::string>;
+
+// Creates the tables of a new client file at `basePath`; fails the test on error.
+void CreateClientFile(CODE4& c4, const std::string& basePath);
+
+// A 22-character identifier made from a number ("G00000000000000000007").
+std::string Guid(int n);
+// The stored text of a GMT date-time on day `day` of January 2026 at `hour`.
+std::string Stamp(int day, int hour = 12);
+// The GMT day count of the same moment.
+double When(int day, int hour = 12);
+
+// An issue with every stamp set to Stamp(day) and the given fields on top.
+Fields Issue(int n, const std::string& number, int day, const Fields& more = {});
+
+// Appends a record to the table at `path` (full path of the .dbf).
+void AddRecord(CODE4& c4, const std::string& path, const Fields& fields);
+// The first record whose `kxguid` is `guid`, every field trimmed (logical
+// fields as "T"/"F"); empty when there is none.
+Fields FindByGuid(CODE4& c4, const std::string& path, const std::string& guid);
+// Every record of the table in record order, trimmed as above.
+std::vector<Fields> AllRecords(CODE4& c4, const std::string& path);
+
+// Writes a settings record (ac.dbf) with the XML text in long_desc.
+void AddSettings(CODE4& c4, const std::string& basePath, char type, const std::string& number,
+                 const std::string& xml);
+// The long_desc text of a settings record; "<none>" when there is none.
+std::string ReadSettings(CODE4& c4, const std::string& basePath, char type, const std::string& number);
+
+// What the engine's consistency check finds wrong with the four tables of a
+// client file; empty when all is well.
+std::vector<std::string> CheckClientFile(const std::string& basePath);
+
+}  // namespace sync_test

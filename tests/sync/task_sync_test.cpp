@@ -1,0 +1,217 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "client_files.h"
+#include "tests/support/temp_dir.h"
+#include "sync/task_copy.h"
+
+namespace {
+
+using sync_test::AddRecord;
+using sync_test::Fields;
+using sync_test::FindByGuid;
+using sync_test::Guid;
+using sync_test::Issue;
+using sync_test::Stamp;
+using sync_test::When;
+
+// The master and its checked-out copy; the last synchronisation was on day 10.
+class TaskSyncTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master = dir.File("master");
+    copy = dir.File("copy");
+    sync_test::CreateClientFile(c4, master);
+    sync_test::CreateClientFile(c4, copy);
+  }
+  // The same issue in both files.
+  void AddToBoth(const Fields& issue) {
+    AddRecord(c4, master + "ts.dbf", issue);
+    AddRecord(c4, copy + "ts.dbf", issue);
+  }
+  bool Sync() { return TaskCopy::Sync(&c4, copy + "ts.dbf", master + "ts.dbf", lastSync); }
+  Fields InMaster(int n) { return FindByGuid(c4, master + "ts.dbf", Guid(n)); }
+  Fields InCopy(int n) { return FindByGuid(c4, copy + "ts.dbf", Guid(n)); }
+
+  testing_support::TempDir dir;
+  CODE4 c4;
+  std::string master;
+  std::string copy;
+  double lastSync = When(10);
+};
+
+TEST_F(TaskSyncTest, ARoundTripLeavesTheMasterHoldingWhatTheRulesSay) {
+  // 1: the copy changed the resolution part, the master the description part.
+  AddRecord(c4, copy + "ts.dbf",
+            Issue(1, "1", 5, {{"kxdater", Stamp(12)}, {"modifiedon", Stamp(12)}, {"status", "C"}, {"percent", "100"},
+                              {"resolution", "fixed in the copy"}, {"reminder", Stamp(20)}}));
+  AddRecord(c4, master + "ts.dbf",
+            Issue(1, "1A", 5, {{"kxdated", Stamp(13)}, {"modifiedon", Stamp(13)}, {"subject", "Master subject"},
+                               {"desc", "master description"}}));
+  // 2: deleted from the copy after it was synchronised.
+  AddRecord(c4, master + "ts.dbf", Issue(2, "2", 5));
+  // 3 and 4: unchanged on both sides.
+  AddToBoth(Issue(3, "3", 5));
+  AddToBoth(Issue(4, "4", 5));
+  // 30: the master cleared and completed it (record and clearing stamps).
+  AddRecord(c4, master + "ts.dbf",
+            Issue(30, "30", 5, {{"modifiedon", Stamp(14)}, {"clearedon", Stamp(14)}, {"cleared", "T"},
+                                {"completeby", "bob"}}));
+  AddRecord(c4, copy + "ts.dbf", Issue(30, "30", 5));
+  // New in the copy after the last synchronisation: 5 with a number the
+  // master already uses, 6 with a free one; 8 is older and never reached the master.
+  AddRecord(c4, copy + "ts.dbf", Issue(5, "5", 12));
+  AddRecord(c4, copy + "ts.dbf", Issue(6, "60", 12));
+  AddRecord(c4, copy + "ts.dbf", Issue(8, "80", 4));
+  // New in the master after the last synchronisation: kept, not copied back.
+  AddRecord(c4, master + "ts.dbf", Issue(7, "5", 12));
+
+  ASSERT_TRUE(Sync());
+
+  Fields one = InMaster(1);
+  EXPECT_EQ(one["status"], "C");
+  EXPECT_EQ(one["percent"], "100");
+  EXPECT_EQ(one["resolution"], "fixed in the copy");
+  EXPECT_EQ(one["reminder"], Stamp(20));
+  EXPECT_EQ(one["kxdater"], Stamp(12));
+  EXPECT_EQ(one["subject"], "Master subject");
+  EXPECT_EQ(one["id"], "1A");
+  EXPECT_EQ(one["modifiedon"], Stamp(13));
+  Fields oneInCopy = InCopy(1);
+  EXPECT_EQ(oneInCopy["subject"], "Master subject");
+  EXPECT_EQ(oneInCopy["desc"], "master description");
+  EXPECT_EQ(oneInCopy["id"], "1A");
+  EXPECT_EQ(oneInCopy["status"], "C");
+
+  EXPECT_TRUE(InMaster(2).empty());  // deleted in the copy
+  Fields thirty = InCopy(30);
+  EXPECT_EQ(thirty["cleared"], "T");  // the clearing stamp is later in the master
+  EXPECT_EQ(thirty["clearedon"], Stamp(14));
+  EXPECT_EQ(thirty["completeby"], "bob");
+  EXPECT_EQ(InMaster(4), InCopy(4));
+  EXPECT_EQ(InMaster(5)["id"], "");   // its number belongs to issue 7 in the master
+  EXPECT_EQ(InMaster(5)["createdon"], "");  // createdon is not carried over
+  EXPECT_EQ(InMaster(6)["id"], "60");
+  EXPECT_TRUE(InMaster(8).empty());
+  EXPECT_EQ(InMaster(7)["id"], "5");
+  EXPECT_TRUE(InCopy(7).empty());
+  EXPECT_EQ(sync_test::AllRecords(c4, master + "ts.dbf").size(), 7u);  // 1 3 30 4 5 6 7
+
+  EXPECT_TRUE(sync_test::CheckClientFile(master).empty());
+  EXPECT_TRUE(sync_test::CheckClientFile(copy).empty());
+}
+
+TEST_F(TaskSyncTest, AReferenceNumberUsedByAnotherIssueIsNotCarriedAcross) {
+  AddRecord(c4, copy + "ts.dbf", Issue(1, "NEW", 5, {{"kxdated", Stamp(12)}, {"subject", "changed"}}));
+  AddRecord(c4, master + "ts.dbf", Issue(1, "OLD", 5));
+  AddRecord(c4, master + "ts.dbf", Issue(2, "NEW", 12));  // new in the master: kept
+  ASSERT_TRUE(Sync());
+  EXPECT_EQ(InMaster(1)["subject"], "changed");
+  EXPECT_EQ(InMaster(1)["id"], "OLD");
+  EXPECT_EQ(InMaster(2)["id"], "NEW");
+}
+
+TEST_F(TaskSyncTest, OneEmptySideIsFilledOrEmptiedByCreationTime) {
+  // Empty copy: the master keeps only what was created after the last synchronisation.
+  AddRecord(c4, master + "ts.dbf", Issue(1, "1", 5));
+  AddRecord(c4, master + "ts.dbf", Issue(2, "2", 12));
+  ASSERT_TRUE(Sync());
+  EXPECT_TRUE(InMaster(1).empty());
+  EXPECT_FALSE(InMaster(2).empty());
+
+  // Empty master: it receives what the copy created after the last synchronisation.
+  const std::string other = dir.File("other");
+  sync_test::CreateClientFile(c4, other);
+  AddRecord(c4, copy + "ts.dbf", Issue(3, "3", 5));
+  AddRecord(c4, copy + "ts.dbf", Issue(4, "4", 12));
+  ASSERT_TRUE(TaskCopy::Sync(&c4, copy + "ts.dbf", other + "ts.dbf", lastSync));
+  EXPECT_TRUE(FindByGuid(c4, other + "ts.dbf", Guid(3)).empty());
+  EXPECT_FALSE(FindByGuid(c4, other + "ts.dbf", Guid(4)).empty());
+}
+
+TEST_F(TaskSyncTest, BadPathsChangeNothing) {
+  AddRecord(c4, master + "ts.dbf", Issue(1, "1", 5));
+  EXPECT_FALSE(TaskCopy::Sync(&c4, "", master + "ts.dbf", lastSync));
+  EXPECT_FALSE(TaskCopy::Sync(&c4, copy + "ts.dbf", "", lastSync));
+  // A copy that cannot be opened is not an empty one: the master keeps its issues.
+  EXPECT_FALSE(TaskCopy::Sync(&c4, dir.File("missing") + "ts.dbf", master + "ts.dbf", lastSync));
+  EXPECT_FALSE(InMaster(1).empty());
+  // Both empty: done, nothing to do.
+  const std::string a = dir.File("a");
+  const std::string b = dir.File("b");
+  sync_test::CreateClientFile(c4, a);
+  sync_test::CreateClientFile(c4, b);
+  EXPECT_TRUE(TaskCopy::Sync(&c4, a + "ts.dbf", b + "ts.dbf", lastSync));
+}
+
+// --- The report before synchronising -------------------------------------------------
+
+class PreCheckTest : public TaskSyncTest {
+ protected:
+  bool PreCheck() {
+    report.clear();
+    return TaskCopy::PreCheck(&c4, copy + "ts.dbf", master + "ts.dbf", report, lastSync, headline);
+  }
+  std::vector<std::string> report;
+  std::string headline = "unchanged";
+};
+
+TEST_F(PreCheckTest, IssuesChangedOnlyInTheMasterAreListedUnderTheMaster) {
+  AddRecord(c4, copy + "ts.dbf", Issue(1, "1", 5));
+  AddRecord(c4, master + "ts.dbf",
+            Issue(1, "1", 5, {{"modifiedon", Stamp(12)}, {"kxdated", Stamp(12)}, {"subject", "First"},
+                              {"priority", "0"}}));
+  AddRecord(c4, copy + "ts.dbf", Issue(2, "2", 5, {{"subject", "Second"}}));
+  AddRecord(c4, master + "ts.dbf",
+            Issue(2, "2", 5, {{"modifiedon", Stamp(12)}, {"kxdater", Stamp(12)}, {"subject", "Second"},
+                              {"status", "I"}}));
+  AddToBoth(Issue(3, "3", 5));
+
+  ASSERT_TRUE(PreCheck());
+  const std::vector<std::string> expected = {
+      "Issues that are most recent in the master file:",
+      "\r\n  Issue 'First' assigned to 'SUP'",
+      "\r\n    Field 'Subject' has been changed to 'First'",
+      "\r\n    Field 'Priority' has been changed to 'High'",
+      "\r\n  Issue 'Second' assigned to 'SUP'",
+      "\r\n    Field 'Status' has been changed to 'In Progress'",
+  };
+  EXPECT_EQ(report, expected);
+  EXPECT_EQ(headline, "The following issues have been modified in the master file:");
+}
+
+TEST_F(PreCheckTest, ChangesOnBothSidesFillBothListsAndLeaveTheHeadline) {
+  const std::string longText(60, 'x');
+  AddRecord(c4, copy + "ts.dbf",
+            Issue(1, "1", 5, {{"modifiedon", Stamp(12)}, {"kxdater", Stamp(12)}, {"resolution", ""}}));
+  AddRecord(c4, master + "ts.dbf", Issue(1, "1", 5, {{"resolution", "old answer"}}));
+  AddRecord(c4, copy + "ts.dbf", Issue(2, "2", 5));
+  AddRecord(c4, master + "ts.dbf",
+            Issue(2, "2", 5, {{"modifiedon", Stamp(12)}, {"kxdated", Stamp(12)}, {"subject", longText}}));
+
+  ASSERT_TRUE(PreCheck());
+  const std::vector<std::string> expected = {
+      "Issues that are most recent in the master file:",
+      "\r\n  Issue '" + longText + "' assigned to 'SUP'",
+      "\r\n    Field 'Subject' has been changed to '" + std::string(47, 'x') + " ...'",
+      "\r\n",
+      "Issues that are most recent in the checked out copy:",
+      "\r\n  Issue 'Issue 1' assigned to 'SUP'",
+      "\r\n    Field 'Resolution' has been cleared",
+  };
+  EXPECT_EQ(report, expected);
+  EXPECT_EQ(headline, "unchanged");
+}
+
+TEST_F(PreCheckTest, NothingToReportWithoutTablesOrChanges) {
+  EXPECT_FALSE(TaskCopy::PreCheck(&c4, "", master + "ts.dbf", report, lastSync, headline));
+  EXPECT_FALSE(PreCheck());  // both tables empty
+  AddToBoth(Issue(1, "1", 5));
+  report = {"stale"};
+  EXPECT_TRUE(TaskCopy::PreCheck(&c4, copy + "ts.dbf", master + "ts.dbf", report, lastSync, headline));
+  EXPECT_TRUE(report.empty());
+  EXPECT_EQ(headline, "unchanged");
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// Damaged files give an error code and text, never a crash, a hang or a write
+// over the data that is there.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+#include "xbase/codebase.h"
+#include "xbase/table.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A table of three records with a memo field and one tag.
+void MakeTable(const testing_support::TempDir& dir) {
+  CODE4 c4;
+  DATA4* d4 = d4create(&c4, dir.File("t.dbf").c_str(), {{"name", 'C', 10, 0}, {"notes", 'M', 10, 0}},
+                       {{"NAME", "name", "", false, false}});
+  ASSERT_NE(d4, nullptr) << c4.errorText;
+  for (const char* n : {"one", "two", "three"}) {
+    d4append_start(d4, 0);
+    d4blank(d4);
+    f4assign(d4field(d4, "name"), n);
+    f4memo_assign(d4field(d4, "notes"), std::string("memo of ") + n);
+    ASSERT_EQ(d4append(d4), 0);
+  }
+}
+
+struct OpenCase {
+  const char* what;
+  const char* file;  // which file to damage
+  std::function<void(std::string&)> damage;
+  int code;  // expected error of d4open
+};
+
+TEST(DbfDamage, OpeningADamagedTableFailsWithTheCode) {
+  const OpenCase cases[] = {
+      {"short table file", "t.dbf", [](std::string& b) { b.resize(10); }, xbase::kErrData},
+      {"unknown version", "t.dbf", [](std::string& b) { b[0] = 0x7F; }, xbase::kErrData},
+      {"record count past the end", "t.dbf", [](std::string& b) { b[4] = 50; }, xbase::kErrData},
+      {"header length past the end", "t.dbf", [](std::string& b) { b[8] = 0; b[9] = 0x40; }, xbase::kErrData},
+      {"descriptors do not fit", "t.dbf", [](std::string& b) { b[8] = 80; b[9] = 0; }, xbase::kErrData},
+      {"record length too short", "t.dbf", [](std::string& b) { b[10] = 5; b[11] = 0; }, xbase::kErrData},
+      {"field without width", "t.dbf", [](std::string& b) { b[32 + 16] = 0; }, xbase::kErrData},
+      {"memo field of wrong width", "t.dbf", [](std::string& b) { b[64 + 16] = 3; }, xbase::kErrData},
+      {"short memo file", "t.fpt", [](std::string& b) { b.resize(100); }, xbase::kErrMemo},
+      {"memo block size 0", "t.fpt", [](std::string& b) { b[6] = 0; b[7] = 0; }, xbase::kErrMemo},
+      {"short index file", "t.cdx", [](std::string& b) { b.resize(700); }, xbase::kErrIndex},
+      {"index root page out of range", "t.cdx", [](std::string& b) { std::memset(b.data(), 0x7F, 4); }, xbase::kErrIndex},
+  };
+  for (const auto& c : cases) {
+    testing_support::TempDir dir;
+    MakeTable(dir);
+    std::string target = dir.File(c.file);
+    std::string bytes = ReadAll(target);
+    c.damage(bytes);
+    WriteAll(target, bytes);
+    std::string table = ReadAll(dir.File("t.dbf"));
+    CODE4 c4;
+    EXPECT_EQ(d4open(&c4, dir.File("t.dbf").c_str()), nullptr) << c.what;
+    EXPECT_EQ(c4.errorCode, c.code) << c.what << ": " << c4.errorText;
+    EXPECT_FALSE(c4.errorText.empty()) << c.what;
+    EXPECT_EQ(ReadAll(target), bytes) << c.what << ": the damaged file was written";
+    EXPECT_EQ(ReadAll(dir.File("t.dbf")), table) << c.what;
+  }
+}
+
+// Damage that still lets the table open is found by reading and by the check.
+TEST(DbfDamage, MemoPointersAndTagsAreCheckedAfterOpening) {
+  struct Case {
+    const char* what;
+    std::function<void(const testing_support::TempDir&)> damage;
+    const char* reported;  // part of a problem text of the check
+  } cases[] = {
+      {"memo pointer past the end",
+       [](const testing_support::TempDir& dir) {
+         std::string b = ReadAll(dir.File("t.dbf"));
+         std::size_t rec2 = static_cast<unsigned char>(b[8]) + 256 * static_cast<unsigned char>(b[9]) + 21;
+         std::memcpy(b.data() + rec2 + 11, "    999999", 10);
+         WriteAll(dir.File("t.dbf"), b);
+       },
+       "past the end"},
+      {"memo length past the end",
+       [](const testing_support::TempDir& dir) {
+         std::string b = ReadAll(dir.File("t.fpt"));
+         b[512 + 4] = 0x10;  // first memo claims 256 MB
+         WriteAll(dir.File("t.fpt"), b);
+       },
+       "runs past the end"},
+      {"extra bytes after the records",
+       [](const testing_support::TempDir& dir) { WriteAll(dir.File("t.dbf"), ReadAll(dir.File("t.dbf")) + "garbage"); },
+       "after the last record"},
+      {"tag entry missing",
+       [](const testing_support::TempDir& dir) {
+         auto cdx = xbase::CdxFile::Open(dir.File("t.cdx"));
+         cdx->FindTag("NAME")->Remove(std::string("two       "), 2);
+       },
+       "is missing"},
+      {"extra tag entry",
+       [](const testing_support::TempDir& dir) {
+         auto cdx = xbase::CdxFile::Open(dir.File("t.cdx"));
+         cdx->FindTag("NAME")->Insert(std::string("zzz       "), 3);
+       },
+       "extra entry"},
+  };
+  for (const auto& c : cases) {
+    testing_support::TempDir dir;
+    MakeTable(dir);
+    c.damage(dir);
+    auto table = xbase::Table::Open(dir.File("t.dbf"));
+    auto problems = table->Check();
+    bool seen = false;
+    for (const auto& p : problems) seen = seen || p.find(c.reported) != std::string::npos;
+    EXPECT_TRUE(seen) << c.what << ": " << (problems.empty() ? "no problem reported" : problems.front());
+  }
+
+  // Reading the bad pointer gives the memo error, and the record is kept.
+  testing_support::TempDir dir;
+  MakeTable(dir);
+  cases[0].damage(dir);
+  CODE4 c4;
+  DATA4* d4 = d4open(&c4, dir.File("t.dbf").c_str());
+  ASSERT_NE(d4, nullptr) << c4.errorText;
+  ASSERT_EQ(d4go(d4, 2), r4success);
+  EXPECT_EQ(f4memo_str(d4field(d4, "notes")), "");
+  EXPECT_EQ(c4.errorCode, xbase::kErrMemo);
+  EXPECT_EQ(f4trmstr(d4field(d4, "name")), "two");
+  // A new memo text replaces the bad pointer without following it.
+  error4set(&c4, 0);
+  EXPECT_EQ(f4memo_assign(d4field(d4, "notes"), "repaired"), 0) << c4.errorText;
+  EXPECT_EQ(f4memo_str(d4field(d4, "notes")), "repaired");
+  ASSERT_EQ(d4go(d4, 3), r4success);
+  EXPECT_EQ(f4memo_str(d4field(d4, "notes")), "memo of three");
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+#include "window/assignee_display.h"
+
+#include "window/task_manager.h"
+#include "window/user_text.h"
+
+std::string GetAssigneeDisplayName(const std::string& id) {
+  std::string name;
+  if (const KXTaskUserMap* users = CKXTaskManager::UserMap(); users && users->Lookup(id.c_str(), name))
+    return name;
+  if (user_text::StartsWith(id, KXTaskUserMap::kGroupPrefix)) {
+    const std::string_view prefix = KXTaskUserMap::kGroupPrefix;
+    return user_text::Trim(std::string_view(id).substr(prefix.size())) + KXTaskUserMap::kGroupSuffix;
+  }
+  name = CKXTaskManager::GetAlternateLongName(id);
+  return name.empty() ? id : name;
+}

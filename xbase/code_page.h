@@ -1,0 +1,42 @@
+#pragma once
+// Code pages of tables: the language byte of the table header names the code
+// page in which the table's text bytes are stored. The engine hands UTF-8 to
+// its callers and converts at the edge; ASCII text passes through unchanged
+// without a conversion call.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace xbase {
+
+class CodePage {
+ public:
+  // The code page that a header language byte names; an unknown or zero byte
+  // gives 1252.
+  static CodePage FromLanguageByte(std::uint8_t languageByte);
+  // A code page by number (1252, 437, 850 ...); an unsupported number gives 1252.
+  explicit CodePage(int number = 1252);
+
+  int Number() const { return number_; }
+  // The header byte for this code page.
+  std::uint8_t LanguageByte() const;
+
+  // Table bytes to UTF-8. A byte the code page leaves undefined reads as U+FFFD.
+  std::string ToUtf8(std::string_view bytes) const;
+  // UTF-8 to table bytes. Throws Error(kErrCodePage) naming `what` (a field
+  // name or "expression") when a character cannot be held, and for text that
+  // is not UTF-8.
+  std::string FromUtf8(std::string_view utf8, std::string_view what) const;
+
+ private:
+  struct Converters;
+  int number_;
+  mutable std::shared_ptr<Converters> converters_;  // opened on first non-ASCII text
+};
+
+// True when every byte is below 0x80.
+bool IsAscii(std::string_view text);
+
+}  // namespace xbase

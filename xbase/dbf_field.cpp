@@ -1,0 +1,193 @@
+#include "xbase/dbf_field.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "xbase/error.h"
+#include "xbase/expression.h"
+
+namespace xbase {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+  return s;
+}
+
+template <typename T>
+T LoadLe(const char* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);  // the files are little-endian, as is this platform
+  return v;
+}
+
+}  // namespace
+
+double ParseNumber(std::string_view text) {
+  text = Trim(text);
+  if (text.empty() || text.size() > 63) return 0.0;
+  char buffer[64];
+  std::memcpy(buffer, text.data(), text.size());
+  buffer[text.size()] = '\0';
+  for (char* p = buffer; *p; ++p) {
+    if (*p == ',') *p = '.';
+  }
+  char* end = nullptr;
+  double v = std::strtod(buffer, &end);
+  return end == buffer ? 0.0 : v;
+}
+
+bool LooksNumeric(std::string_view text) {
+  text = Trim(text);
+  if (text.empty() || text.size() > 63) return false;
+  char buffer[64];
+  std::memcpy(buffer, text.data(), text.size());
+  buffer[text.size()] = '\0';
+  char* end = nullptr;
+  double v = std::strtod(buffer, &end);
+  return end == buffer + text.size() && std::isfinite(v);
+}
+
+std::string FormatNumber(double value, int length, int decimals, std::string_view field) {
+  if (!std::isfinite(value)) throw Error(kErrType, "field " + std::string(field) + " cannot hold that number");
+  char buffer[512];
+  int n = std::snprintf(buffer, sizeof buffer, "%*.*f", length, decimals, value);
+  if (n < 0 || n > length) {
+    throw Error(kErrType, "the number " + std::string(buffer, n > 0 && n < 500 ? n : 0) +
+                              " does not fit field " + std::string(field) + " (width " +
+                              std::to_string(length) + ")");
+  }
+  std::string out(buffer, static_cast<std::size_t>(n));
+  // "-0" and "-0.00" read back as 0; store them as such.
+  if (out.find_first_not_of(" -0.") == std::string::npos) {
+    std::snprintf(buffer, sizeof buffer, "%*.*f", length, decimals, 0.0);
+    out = buffer;
+  }
+  return out;
+}
+
+std::int64_t ParseDate(std::string_view text) {
+  if (text.size() < 8) return 0;
+  int parts[3] = {0, 0, 0};
+  const int widths[3] = {4, 2, 2};
+  std::size_t pos = 0;
+  for (int i = 0; i < 3; ++i) {
+    for (int k = 0; k < widths[i]; ++k, ++pos) {
+      char c = text[pos];
+      if (c < '0' || c > '9') return 0;
+      parts[i] = parts[i] * 10 + (c - '0');
+    }
+  }
+  return JulianFromYmd(parts[0], parts[1], parts[2]);
+}
+
+std::string FormatDate(std::int64_t julian) {
+  if (julian <= 0) return std::string(8, ' ');
+  int y = 0, m = 0, d = 0;
+  YmdFromJulian(julian, y, m, d);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", y, m, d);
+  return std::string(buffer, 8);
+}
+
+Value DecodeField(const DbfField& f, const char* record) {
+  const char* p = record + f.offset;
+  switch (f.type) {
+    case 'N':
+    case 'F':
+      return Value::Num(ParseNumber(std::string_view(p, static_cast<std::size_t>(f.length))));
+    case 'D':
+      return Value::Date(ParseDate(std::string_view(p, 8)));
+    case 'L':
+      return Value::Bool(IsTrueByte(p[0]));
+    case 'I':
+      return Value::Num(LoadLe<std::int32_t>(p));
+    case 'B':
+      return Value::Num(LoadLe<double>(p));
+    case 'Y':
+      return Value::Num(static_cast<double>(LoadLe<std::int64_t>(p)) / 10000.0);
+    case 'T':
+      return Value::Date(LoadLe<std::int32_t>(p));
+    default:
+      return Value::Char(std::string(p, static_cast<std::size_t>(f.length)));
+  }
+}
+
+std::string FieldText(const DbfField& f, const char* record, bool visual) {
+  const char* p = record + f.offset;
+  char buffer[64];
+  switch (f.type) {
+    case 'I':
+      std::snprintf(buffer, sizeof buffer, "%d", LoadLe<std::int32_t>(p));
+      return buffer;
+    case 'B':
+      if (!visual) break;
+      std::snprintf(buffer, sizeof buffer, "%.15g", LoadLe<double>(p));
+      return buffer;
+    case 'Y': {
+      std::int64_t v = LoadLe<std::int64_t>(p);
+      std::snprintf(buffer, sizeof buffer, "%s%lld.%04lld", v < 0 ? "-" : "",
+                    static_cast<long long>(std::llabs(v / 10000)), static_cast<long long>(std::llabs(v % 10000)));
+      return buffer;
+    }
+    case 'T': {
+      std::int32_t day = LoadLe<std::int32_t>(p);
+      std::int32_t ms = LoadLe<std::int32_t>(p + 4);
+      if (day <= 0) return std::string(14, ' ');
+      int y = 0, m = 0, d = 0;
+      YmdFromJulian(day, y, m, d);
+      int secs = ms / 1000;
+      std::snprintf(buffer, sizeof buffer, "%04d%02d%02d%02d%02d%02d", y, m, d, (secs / 3600) % 24, (secs / 60) % 60, secs % 60);
+      return buffer;
+    }
+    default:
+      break;
+  }
+  return std::string(p, static_cast<std::size_t>(f.length));
+}
+
+std::uint32_t MemoBlockOf(const DbfField& f, const char* record) {
+  const char* p = record + f.offset;
+  if (f.length == 4) return LoadLe<std::uint32_t>(p);
+  std::uint64_t block = 0;
+  bool digits = false;
+  for (int i = 0; i < f.length; ++i) {
+    char c = p[i];
+    if (c == ' ' || c == '\0') {
+      if (digits) {
+        // Blanks after the digits end the number.
+        for (int k = i; k < f.length; ++k) {
+          if (p[k] != ' ' && p[k] != '\0') throw Error(kErrMemo, "field " + f.name + " holds no valid memo pointer");
+        }
+        break;
+      }
+      continue;
+    }
+    if (c < '0' || c > '9') throw Error(kErrMemo, "field " + f.name + " holds no valid memo pointer");
+    digits = true;
+    block = block * 10 + static_cast<std::uint64_t>(c - '0');
+    if (block > 0xFFFFFFFFu) throw Error(kErrMemo, "field " + f.name + " holds no valid memo pointer");
+  }
+  return static_cast<std::uint32_t>(block);
+}
+
+void SetMemoBlock(const DbfField& f, char* record, std::uint32_t block) {
+  char* p = record + f.offset;
+  if (f.length == 4) {
+    std::memcpy(p, &block, 4);
+    return;
+  }
+  if (block == 0) {
+    std::memset(p, ' ', static_cast<std::size_t>(f.length));
+    return;
+  }
+  // Right-aligned digits, as the other tools for these files write them.
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%*u", f.length, block);
+  std::memcpy(p, buffer, static_cast<std::size_t>(f.length));
+}
+
+}  // namespace xbase

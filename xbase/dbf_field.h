@@ -1,0 +1,47 @@
+#pragma once
+// Reading and writing the bytes of one field of a record buffer. Text stays in
+// the table's code page here; conversion to UTF-8 happens in the callers that
+// face the module.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "xbase/dbf_header.h"
+#include "xbase/value.h"
+
+namespace xbase {
+
+// The stored bytes of a field.
+inline std::string_view FieldBytes(const DbfField& f, const char* record) {
+  return std::string_view(record + f.offset, static_cast<std::size_t>(f.length));
+}
+
+// A numeric text (blank-padded) as a number; blank or unreadable gives 0.
+double ParseNumber(std::string_view text);
+// True when `text` (trimmed) is a whole number text such as "-12.5" or "3e2".
+bool LooksNumeric(std::string_view text);
+// A number right-aligned in `length` characters with `decimals` decimals.
+// Throws Error(kErrType) naming `field` when it does not fit.
+std::string FormatNumber(double value, int length, int decimals, std::string_view field);
+// A "CCYYMMDD" date as a Julian day; blank or invalid gives 0.
+std::int64_t ParseDate(std::string_view text);
+// A Julian day as "CCYYMMDD"; 0 gives eight blanks.
+std::string FormatDate(std::int64_t julian);
+// True for "T", "t", "Y", "y".
+inline bool IsTrueByte(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
+
+// The value of a non-memo field for expressions (Character: raw bytes).
+Value DecodeField(const DbfField& f, const char* record);
+// The field as text in the table's code page (what f4str shows before the
+// code page conversion): the stored bytes for C N F L D, readable text for
+// the binary types I B T Y.
+std::string FieldText(const DbfField& f, const char* record, bool visual);
+
+// The memo block a memo field points to (10 ASCII digits, or a 4-byte number
+// in Visual FoxPro tables); 0 for none. Throws Error(kErrMemo) for a pointer
+// that is not a number.
+std::uint32_t MemoBlockOf(const DbfField& f, const char* record);
+void SetMemoBlock(const DbfField& f, char* record, std::uint32_t block);
+
+}  // namespace xbase

@@ -1,0 +1,121 @@
+#include "xbase/dbf_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "xbase/error.h"
+
+namespace xbase {
+namespace {
+constexpr char kEndOfFile = 0x1A;
+constexpr std::size_t kReadAhead = 16384;  // bytes of records read at once in a walk
+}
+
+DbfFile::DbfFile(std::unique_ptr<BlockFile> file, DbfHeader header)
+    : file_(std::move(file)), header_(std::move(header)) {}
+
+std::unique_ptr<DbfFile> DbfFile::Open(const std::string& path, bool writable) {
+  auto file = BlockFile::Open(path, writable);
+  std::uint64_t size = file->Size();
+  std::string start(32, '\0');
+  start.resize(file->ReadSome(0, start.data(), 32));
+  std::string bytes = start;
+  std::size_t want = DbfHeaderLength(start);
+  if (start.size() == 32 && want > 32 && want <= size) {
+    bytes.resize(want);
+    file->Read(0, bytes.data(), want);
+  }
+  DbfHeader header = ParseDbfHeader(bytes, size, path);
+  return std::unique_ptr<DbfFile>(new DbfFile(std::move(file), std::move(header)));
+}
+
+std::unique_ptr<DbfFile> DbfFile::Create(const std::string& path, DbfHeader header) {
+  auto file = BlockFile::Create(path);
+  std::unique_ptr<DbfFile> dbf(new DbfFile(std::move(file), std::move(header)));
+  dbf->header_.recordCount = 0;
+  dbf->StampToday();
+  std::string bytes = SerializeDbfHeader(dbf->header_);
+  bytes.push_back(kEndOfFile);
+  dbf->file_->Write(0, bytes.data(), bytes.size());
+  return dbf;
+}
+
+void DbfFile::ReadRecord(std::uint32_t recno, char* buffer) const {
+  if (recno < 1 || recno > header_.recordCount) {
+    throw Error(kErrRead, "record " + std::to_string(recno) + " of " + Path() + " does not exist");
+  }
+  const std::size_t length = header_.recordLength;
+  if (recno >= cacheFirst_ && recno < cacheFirst_ + cacheCount_) {
+    std::memcpy(buffer, cache_.data() + (recno - cacheFirst_) * length, length);
+    lastRead_ = recno;
+    return;
+  }
+  const bool forward = lastRead_ != 0 && recno == lastRead_ + 1;
+  const bool backward = lastRead_ != 0 && recno + 1 == lastRead_;
+  lastRead_ = recno;
+  if (!forward && !backward) {
+    file_->Read(header_.RecordOffset(recno), buffer, length);
+    return;
+  }
+  // A walk: read a run of records in the walk's direction in one go.
+  const auto run = static_cast<std::uint32_t>(std::max<std::size_t>(1, kReadAhead / length));
+  std::uint32_t first = forward ? recno : (recno > run ? recno - run + 1 : 1);
+  std::uint32_t count = std::min(run, header_.recordCount - first + 1);
+  cache_.resize(static_cast<std::size_t>(count) * length);
+  file_->Read(header_.RecordOffset(first), cache_.data(), cache_.size());
+  cacheFirst_ = first;
+  cacheCount_ = count;
+  std::memcpy(buffer, cache_.data() + (recno - first) * length, length);
+}
+
+void DbfFile::WriteRecord(std::uint32_t recno, const char* buffer) {
+  if (recno < 1 || recno > header_.recordCount) {
+    throw Error(kErrWrite, "record " + std::to_string(recno) + " of " + Path() + " does not exist");
+  }
+  file_->Write(header_.RecordOffset(recno), buffer, header_.recordLength);
+  if (recno >= cacheFirst_ && recno < cacheFirst_ + cacheCount_) {
+    std::memcpy(cache_.data() + (recno - cacheFirst_) * header_.recordLength, buffer, header_.recordLength);
+  }
+}
+
+std::uint32_t DbfFile::AppendRecord(const char* buffer) {
+  std::uint32_t recno = header_.recordCount + 1;
+  // Record and marker first, then the count: a count on disk never promises a
+  // record that is not there.
+  std::string bytes(buffer, header_.recordLength);
+  bytes.push_back(kEndOfFile);
+  file_->Write(header_.RecordOffset(recno), bytes.data(), bytes.size());
+  header_.recordCount = recno;
+  StampToday();
+  WriteHeaderPrefix();
+  return recno;
+}
+
+void DbfFile::SetRecordCount(std::uint32_t count) {
+  if (count > header_.recordCount) throw Error(kErrUsage, "cannot grow a table by setting its count");
+  DropCache();
+  header_.recordCount = count;
+  StampToday();
+  WriteHeaderPrefix();
+  std::uint64_t end = header_.headerLength + static_cast<std::uint64_t>(count) * header_.recordLength;
+  file_->Truncate(end);
+  file_->Write(end, &kEndOfFile, 1);
+}
+
+void DbfFile::WriteHeaderPrefix() {
+  // Only the date and the count change; other header bytes stay as found.
+  std::string prefix = SerializeDbfPrefix(header_);
+  file_->Write(1, prefix.data() + 1, 7);
+}
+
+void DbfFile::StampToday() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm {};
+  localtime_r(&now, &tm);
+  header_.year = tm.tm_year + 1900;
+  header_.month = tm.tm_mon + 1;
+  header_.day = tm.tm_mday;
+}
+
+}  // namespace xbase

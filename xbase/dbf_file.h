@@ -1,0 +1,60 @@
+#pragma once
+// A table file: its header and its fixed-length records. Appends keep the
+// header's record count and date true on disk and end the file with the
+// end-of-file marker.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "xbase/dbf_header.h"
+#include "xbase/file_io.h"
+
+namespace xbase {
+
+class DbfFile {
+ public:
+  // Opens and checks a table file; throws Error(kErrOpen) or Error(kErrData).
+  static std::unique_ptr<DbfFile> Open(const std::string& path, bool writable = true);
+  // Creates a table file with no records; throws Error(kErrCreate).
+  static std::unique_ptr<DbfFile> Create(const std::string& path, DbfHeader header);
+
+  const DbfHeader& Header() const { return header_; }
+  const std::string& Path() const { return file_->Path(); }
+  std::uint32_t RecordCount() const { return header_.recordCount; }
+  bool Writable() const { return file_->Writable(); }
+
+  // Reads record `recno` (1-based) into `buffer` (recordLength bytes); throws
+  // Error(kErrRead) for a record number out of range.
+  void ReadRecord(std::uint32_t recno, char* buffer) const;
+  // Overwrites an existing record.
+  void WriteRecord(std::uint32_t recno, const char* buffer);
+  // Adds a record at the end; returns its number.
+  std::uint32_t AppendRecord(const char* buffer);
+  // Keeps the first `count` records and drops the rest (pack, zap).
+  void SetRecordCount(std::uint32_t count);
+  // Size of the file on disk.
+  std::uint64_t FileSize() const { return file_->Size(); }
+  // Forgets the records read ahead. Every write of this process goes through
+  // this object and keeps them current; a change by another process must
+  // drop them (when its lock is taken).
+  void DropCache() const { cacheCount_ = 0; }
+
+ private:
+  DbfFile(std::unique_ptr<BlockFile> file, DbfHeader header);
+  void WriteHeaderPrefix();
+  void StampToday();
+
+  std::unique_ptr<BlockFile> file_;
+  DbfHeader header_;
+  // Records read ahead for walks in record order: a run of records starting
+  // at cacheFirst_. Filled only when reads follow one another, so random
+  // reads (tag order, seeks) cost one read each.
+  mutable std::vector<char> cache_;
+  mutable std::uint32_t cacheFirst_ = 0;
+  mutable std::uint32_t cacheCount_ = 0;
+  mutable std::uint32_t lastRead_ = 0;
+};
+
+}  // namespace xbase

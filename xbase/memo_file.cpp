@@ -1,0 +1,129 @@
+#include "xbase/memo_file.h"
+
+#include <algorithm>
+
+#include "xbase/error.h"
+
+namespace xbase {
+namespace {
+
+constexpr std::uint32_t kHeaderSize = 512;
+constexpr std::uint32_t kTextMemo = 1;
+
+std::uint32_t Be32(const unsigned char* p) {
+  return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+void PutBe32(unsigned char* p, std::uint32_t v) {
+  p[0] = static_cast<unsigned char>(v >> 24);
+  p[1] = static_cast<unsigned char>(v >> 16);
+  p[2] = static_cast<unsigned char>(v >> 8);
+  p[3] = static_cast<unsigned char>(v);
+}
+
+}  // namespace
+
+MemoFile::MemoFile(std::unique_ptr<BlockFile> file, std::uint32_t blockSize, std::uint32_t nextFree)
+    : file_(std::move(file)), blockSize_(blockSize), nextFree_(nextFree) {}
+
+std::unique_ptr<MemoFile> MemoFile::Open(const std::string& path, bool writable) {
+  auto file = BlockFile::Open(path, writable);
+  unsigned char header[kHeaderSize];
+  if (file->ReadSome(0, header, kHeaderSize) != kHeaderSize) {
+    throw Error(kErrMemo, path + " is damaged: the file is shorter than a memo header");
+  }
+  std::uint32_t nextFree = Be32(header);
+  std::uint32_t blockSize = (header[6] << 8) | header[7];
+  if (blockSize == 0) {
+    throw Error(kErrMemo, path + " is damaged: the block size is 0");
+  }
+  return std::unique_ptr<MemoFile>(new MemoFile(std::move(file), blockSize, nextFree));
+}
+
+std::unique_ptr<MemoFile> MemoFile::Create(const std::string& path, std::uint32_t blockSize) {
+  auto file = BlockFile::Create(path);
+  std::unique_ptr<MemoFile> memo(new MemoFile(std::move(file), blockSize, 0));
+  memo->Clear();
+  return memo;
+}
+
+std::uint32_t MemoFile::BlocksFor(std::uint64_t length) const {
+  return static_cast<std::uint32_t>((length + 8 + blockSize_ - 1) / blockSize_);
+}
+
+void MemoFile::WriteHeader() {
+  unsigned char header[8] = {};
+  PutBe32(header, nextFree_);
+  header[6] = static_cast<unsigned char>(blockSize_ >> 8);
+  header[7] = static_cast<unsigned char>(blockSize_);
+  file_->Write(0, header, sizeof header);
+}
+
+void MemoFile::Clear() {
+  nextFree_ = (kHeaderSize + blockSize_ - 1) / blockSize_;
+  file_->Truncate(0);
+  std::string header(static_cast<std::size_t>(nextFree_) * blockSize_, '\0');
+  file_->Write(0, header.data(), header.size());
+  WriteHeader();
+}
+
+std::uint32_t MemoFile::Length(std::uint32_t block) const {
+  if (block == 0) return 0;
+  std::uint64_t offset = static_cast<std::uint64_t>(block) * blockSize_;
+  std::uint64_t size = file_->Size();
+  if (offset < kHeaderSize || offset + 8 > size) {
+    throw Error(kErrMemo, Path() + ": memo block " + std::to_string(block) + " is past the end of the file");
+  }
+  unsigned char head[8];
+  file_->Read(offset, head, 8);
+  std::uint32_t length = Be32(head + 4);
+  if (offset + 8 + length > size) {
+    throw Error(kErrMemo, Path() + ": the memo at block " + std::to_string(block) +
+                              " runs past the end of the file");
+  }
+  return length;
+}
+
+std::string MemoFile::Read(std::uint32_t block) const {
+  std::uint32_t length = Length(block);
+  std::string bytes(length, '\0');
+  if (length > 0) file_->Read(static_cast<std::uint64_t>(block) * blockSize_ + 8, bytes.data(), length);
+  return bytes;
+}
+
+std::uint32_t MemoFile::Write(std::uint32_t oldBlock, std::string_view bytes) {
+  if (bytes.empty()) return 0;
+  if (bytes.size() > 0x7FFFFFF0u) throw Error(kErrMemo, "a memo text of " + std::to_string(bytes.size()) + " bytes is too long");
+  std::uint32_t block = 0;
+  if (oldBlock != 0) {
+    // Reuse the old memo's blocks when the new text fits; an unreadable old
+    // memo is simply not reused.
+    try {
+      if (BlocksFor(Length(oldBlock)) >= BlocksFor(bytes.size())) block = oldBlock;
+    } catch (const Error&) {
+      block = 0;
+    }
+  }
+  bool append = block == 0;
+  if (append) {
+    // New memos go after the last block in the file, whatever the header says:
+    // a stale or damaged next-free pointer can then neither overwrite a memo
+    // nor leave a huge gap.
+    std::uint64_t firstBlock = (kHeaderSize + blockSize_ - 1) / blockSize_;
+    std::uint64_t endBlock = std::max(firstBlock, (file_->Size() + blockSize_ - 1) / blockSize_);
+    if (endBlock > 0xFFFFFF00u) throw Error(kErrMemo, Path() + " is full");
+    block = static_cast<std::uint32_t>(endBlock);
+  }
+  std::uint32_t blocks = BlocksFor(bytes.size());
+  std::string out(append ? static_cast<std::size_t>(blocks) * blockSize_ : bytes.size() + 8, '\0');
+  PutBe32(reinterpret_cast<unsigned char*>(out.data()), kTextMemo);
+  PutBe32(reinterpret_cast<unsigned char*>(out.data()) + 4, static_cast<std::uint32_t>(bytes.size()));
+  std::copy(bytes.begin(), bytes.end(), out.begin() + 8);
+  file_->Write(static_cast<std::uint64_t>(block) * blockSize_, out.data(), out.size());
+  if (append) {
+    nextFree_ = block + blocks;
+    WriteHeader();
+  }
+  return block;
+}
+
+}  // namespace xbase

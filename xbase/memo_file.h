@@ -1,0 +1,51 @@
+#pragma once
+// The memo file (.fpt) of a table: a 512-byte header with the next free block
+// and the block size (both big-endian), then memos in whole blocks, each
+// starting with its type (1 = text) and length (big-endian) and followed by
+// the bytes. Block 0 lies in the header and means "no memo".
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "xbase/file_io.h"
+
+namespace xbase {
+
+class MemoFile {
+ public:
+  static constexpr std::uint32_t kDefaultBlockSize = 64;
+
+  // Opens and checks the header; throws Error(kErrOpen) or Error(kErrMemo).
+  static std::unique_ptr<MemoFile> Open(const std::string& path, bool writable = true);
+  // Creates an empty memo file (replacing one that exists).
+  static std::unique_ptr<MemoFile> Create(const std::string& path,
+                                          std::uint32_t blockSize = kDefaultBlockSize);
+
+  const std::string& Path() const { return file_->Path(); }
+  std::uint32_t BlockSize() const { return blockSize_; }
+  std::uint32_t NextFree() const { return nextFree_; }
+
+  // The bytes of the memo at `block` (empty for block 0). Throws
+  // Error(kErrMemo) when the block or its length lies past the end of the file.
+  std::string Read(std::uint32_t block) const;
+  // Length of the memo at `block` without reading its bytes.
+  std::uint32_t Length(std::uint32_t block) const;
+  // Stores `bytes`, reusing the blocks of the memo at `oldBlock` when the new
+  // text fits in them; returns the block, or 0 for an empty text.
+  std::uint32_t Write(std::uint32_t oldBlock, std::string_view bytes);
+  // Drops every memo (zap).
+  void Clear();
+
+ private:
+  MemoFile(std::unique_ptr<BlockFile> file, std::uint32_t blockSize, std::uint32_t nextFree);
+  std::uint32_t BlocksFor(std::uint64_t length) const;
+  void WriteHeader();
+
+  std::unique_ptr<BlockFile> file_;
+  std::uint32_t blockSize_;
+  std::uint32_t nextFree_;
+};
+
+}  // namespace xbase

@@ -1,0 +1,474 @@
+#include "xbase/table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "xbase/codebase.h"
+#include "xbase/dbf_field.h"
+#include "xbase/error.h"
+#include "xbase/index_key.h"
+
+namespace xbase {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+std::string Upper(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The process's open tables by full path: every handle on a file shares one.
+std::map<std::string, std::weak_ptr<Table>>& Registry() {
+  static std::map<std::string, std::weak_ptr<Table>> tables;
+  return tables;
+}
+
+std::string RegistryKey(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(fs::absolute(path), ec);
+  return ec ? path : p.string();
+}
+
+}  // namespace
+
+std::string FindFileIgnoringCase(const std::string& path) {
+  if (FileExists(path)) return path;
+  fs::path p(path);
+  fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  std::string name = p.filename().string();
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (EqualsIgnoringCase(it->path().filename().string(), name) && it->is_regular_file(ec)) {
+      return (p.has_parent_path() ? folder / it->path().filename() : it->path().filename()).string();
+    }
+  }
+  return {};
+}
+
+std::string SiblingPath(const std::string& path, std::string_view extension) {
+  if (path.size() < 3) return path + std::string(extension);
+  return path.substr(0, path.size() - 3) + std::string(extension);
+}
+
+std::optional<Value> RecordView::FieldByName(std::string_view name) const {
+  int index = table_.FieldIndex(name);
+  if (index < 0) return std::nullopt;
+  return Field(index);
+}
+
+Table::Table(std::string path) : path_(std::move(path)) {
+  std::string stem = fs::path(path_).stem().string();
+  alias_ = Upper(stem);
+}
+
+Table::~Table() {
+  auto& registry = Registry();
+  auto it = registry.find(RegistryKey(path_));
+  if (it != registry.end() && it->second.expired()) registry.erase(it);
+}
+
+std::string Table::MemoPath() const {
+  bool upper = !path_.empty() && std::isupper(static_cast<unsigned char>(path_.back()));
+  return SiblingPath(path_, upper ? "FPT" : "fpt");
+}
+
+std::string Table::IndexPath() const {
+  bool upper = !path_.empty() && std::isupper(static_cast<unsigned char>(path_.back()));
+  return SiblingPath(path_, upper ? "CDX" : "cdx");
+}
+
+std::shared_ptr<Table> Table::Open(const std::string& path) {
+  std::string key = RegistryKey(path);
+  auto& registry = Registry();
+  auto it = registry.find(key);
+  if (it != registry.end()) {
+    if (auto open = it->second.lock()) return open;
+  }
+  std::shared_ptr<Table> table(new Table(path));
+  table->OpenFiles();
+  registry[key] = table;
+  return table;
+}
+
+void Table::OpenFiles() {
+  dbf_ = DbfFile::Open(path_);
+  codePage_ = CodePage::FromLanguageByte(dbf_->Header().languageByte);
+  if (dbf_->Header().HasMemo()) {
+    std::string memoPath = FindFileIgnoringCase(MemoPath());
+    if (memoPath.empty()) throw Error(kErrMemo, "the memo file " + MemoPath() + " of " + path_ + " is missing");
+    memo_ = MemoFile::Open(memoPath, dbf_->Writable());
+  }
+  std::string indexPath = FindFileIgnoringCase(IndexPath());
+  if (!indexPath.empty()) {
+    cdx_ = CdxFile::Open(indexPath);
+    CompileTags();
+  }
+}
+
+void Table::CompileTags() {
+  tags_.clear();
+  if (!cdx_) return;
+  for (std::size_t i = 0; i < cdx_->TagCount(); ++i) {
+    CdxTag& tag = cdx_->Tag(i);
+    const TagInfo& info = tag.Info();
+    try {
+      TableTag t{&tag, Expression::Parse(info.expression, *this), std::nullopt};
+      if (!info.filter.empty()) t.filter = Expression::Parse(info.filter, *this);
+      tags_.push_back(std::move(t));
+    } catch (const Error& e) {
+      throw Error(kErrIndex, "tag " + info.name + " of " + path_ + ": " + e.what());
+    }
+  }
+}
+
+std::shared_ptr<Table> Table::Create(const std::string& path, const std::vector<FieldDef>& fields,
+                                     const std::vector<TagDef>& tagDefs) {
+  std::vector<FieldDefLike> defs;
+  for (const auto& f : fields) defs.push_back({f.name, f.type, f.length, f.decimals});
+  DbfHeader header = MakeDbfHeader(defs, CodePage(1252).LanguageByte());
+  std::shared_ptr<Table> table(new Table(path));
+  if (!FindFileIgnoringCase(path).empty()) throw Error(kErrCreate, "cannot create " + path + ": the file exists");
+  if (header.HasMemo() && !FindFileIgnoringCase(table->MemoPath()).empty()) {
+    throw Error(kErrCreate, "cannot create " + table->MemoPath() + ": the file exists");
+  }
+  if (!tagDefs.empty() && !FindFileIgnoringCase(table->IndexPath()).empty()) {
+    throw Error(kErrCreate, "cannot create " + table->IndexPath() + ": the file exists");
+  }
+
+  // Check the tags against the fields before anything is written.
+  std::vector<TagInfo> infos;
+  {
+    DbfHeader copy = header;
+    // A scope over the new fields for compiling the expressions.
+    struct Scope : ExprScope {
+      const DbfHeader& h;
+      explicit Scope(const DbfHeader& header) : h(header) {}
+      std::optional<FieldInfo> FindField(std::string_view, std::string_view name) const override {
+        for (std::size_t i = 0; i < h.fields.size(); ++i) {
+          if (EqualsIgnoringCase(h.fields[i].name, name)) {
+            const auto& f = h.fields[i];
+            return FieldInfo{static_cast<int>(i), f.type, f.length, f.decimals};
+          }
+        }
+        return std::nullopt;
+      }
+      std::string ToTableText(std::string_view utf8) const override { return CodePage(1252).FromUtf8(utf8, "expression"); }
+    } scope(copy);
+    std::set<std::string> names;
+    for (const auto& def : tagDefs) {
+      TagInfo info;
+      info.name = Upper(def.name);
+      if (info.name.empty() || info.name.size() > 10 || !names.insert(info.name).second) {
+        throw Error(kErrTagName, "\"" + def.name + "\" is not a valid tag name (1 to 10 characters, once)");
+      }
+      info.expression = def.expression;
+      info.filter = def.filter;
+      info.unique = def.unique;
+      info.descending = def.descending;
+      try {
+        Expression key = Expression::Parse(def.expression, scope);
+        if (!def.filter.empty()) {
+          Expression filter = Expression::Parse(def.filter, scope);
+          if (filter.Type() != ValueType::Logical) throw Error(kErrExpression, "the FOR expression is not logical");
+        }
+        info.keyType = KeyTypeOf(key.Type());
+        switch (info.keyType) {
+          case KeyType::Character: info.keyLength = key.Length(); break;
+          case KeyType::Logical: info.keyLength = 1; break;
+          default: info.keyLength = 8; break;
+        }
+        if (info.keyLength < 1 || info.keyLength > 240) {
+          throw Error(kErrExpression, "the key would be " + std::to_string(info.keyLength) + " bytes long (1 to 240)");
+        }
+      } catch (const Error& e) {
+        throw Error(e.code(), "tag " + info.name + ": " + e.what());
+      }
+      infos.push_back(std::move(info));
+    }
+  }
+
+  DbfFile::Create(path, header);
+  if (header.HasMemo()) MemoFile::Create(table->MemoPath());
+  if (!infos.empty()) {
+    CdxFile::Create(table->IndexPath(), infos, std::vector<std::vector<IndexEntry>>(infos.size()));
+  }
+  return Open(path);
+}
+
+int Table::FieldIndex(std::string_view name) const {
+  const auto& fields = Fields();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (EqualsIgnoringCase(fields[i].name, name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::optional<FieldInfo> Table::FindField(std::string_view alias, std::string_view name) const {
+  if (!alias.empty() && !EqualsIgnoringCase(alias, alias_)) return std::nullopt;
+  int i = FieldIndex(name);
+  if (i < 0) return std::nullopt;
+  const auto& f = Fields()[static_cast<std::size_t>(i)];
+  return FieldInfo{i, f.type, f.length, f.decimals};
+}
+
+std::string Table::ToTableText(std::string_view utf8) const { return codePage_.FromUtf8(utf8, "the expression"); }
+
+std::string Table::ReadMemo(int field, const char* record) const {
+  const auto& f = Fields()[static_cast<std::size_t>(field)];
+  std::uint32_t block = MemoBlockOf(f, record);
+  if (block == 0) return {};
+  if (!memo_) throw Error(kErrMemo, path_ + " has no memo file");
+  return memo_->Read(block);
+}
+
+std::uint32_t Table::MemoLength(int field, const char* record) const {
+  const auto& f = Fields()[static_cast<std::size_t>(field)];
+  std::uint32_t block = MemoBlockOf(f, record);
+  if (block == 0) return 0;
+  if (!memo_) throw Error(kErrMemo, path_ + " has no memo file");
+  return memo_->Length(block);
+}
+
+Value Table::FieldValue(int field, const char* record, const PendingMemos* pending) const {
+  const auto& f = Fields()[static_cast<std::size_t>(field)];
+  if (Header().IsMemoField(f)) {
+    if (pending) {
+      auto it = pending->find(field);
+      if (it != pending->end()) return Value::Char(it->second);
+    }
+    return Value::Char(ReadMemo(field, record));
+  }
+  return DecodeField(f, record);
+}
+
+bool Table::InTag(std::size_t tag, const ExprRecord& record) const {
+  const auto& t = tags_[tag];
+  if (!t.filter) return true;
+  Value v = t.filter->Evaluate(record);
+  return v.type == ValueType::Logical && v.logical;
+}
+
+std::string Table::KeyOf(std::size_t tag, const ExprRecord& record) const {
+  const auto& t = tags_[tag];
+  const TagInfo& info = t.cdx->Info();
+  return EncodeKey(t.key.Evaluate(record), info.keyType, info.keyLength);
+}
+
+int Table::FindTag(std::string_view nameOrExpression) const {
+  for (std::size_t i = 0; i < tags_.size(); ++i) {
+    if (EqualsIgnoringCase(tags_[i].cdx->Info().name, nameOrExpression)) return static_cast<int>(i);
+  }
+  for (std::size_t i = 0; i < tags_.size(); ++i) {
+    if (EqualsIgnoringCase(tags_[i].cdx->Info().expression, nameOrExpression)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void Table::RemoveFromTag(std::size_t tag, const std::string& key, std::uint32_t recno) {
+  CdxTag& cdx = *tags_[tag].cdx;
+  if (!cdx.Info().unique) {
+    cdx.Remove(key, recno);
+    return;
+  }
+  // A unique tag lists one record per key. When that record leaves, the
+  // first other record with the key takes its place.
+  bool found = false;
+  auto entry = cdx.Seek(key, found);
+  if (!found || !entry || entry->key != key || entry->recno != recno) return;
+  cdx.Remove(key, recno);
+  std::vector<char> buffer(Header().recordLength);
+  for (std::uint32_t r = 1; r <= RecordCount(); ++r) {
+    if (r == recno) continue;
+    dbf_->ReadRecord(r, buffer.data());
+    RecordView view(*this, buffer.data(), r);
+    if (InTag(tag, view) && KeyOf(tag, view) == key) {
+      cdx.Insert(key, r);
+      return;
+    }
+  }
+}
+
+void Table::UpdateTags(std::uint32_t recno, const char* oldRecord, const char* newRecord) {
+  for (std::size_t i = 0; i < tags_.size(); ++i) {
+    RecordView newView(*this, newRecord, recno);
+    bool newIn = InTag(i, newView);
+    std::string newKey = newIn ? KeyOf(i, newView) : std::string();
+    bool oldIn = false;
+    std::string oldKey;
+    if (oldRecord) {
+      RecordView oldView(*this, oldRecord, recno);
+      oldIn = InTag(i, oldView);
+      if (oldIn) oldKey = KeyOf(i, oldView);
+    }
+    if (oldIn && newIn && oldKey == newKey) continue;
+    if (oldIn) RemoveFromTag(i, oldKey, recno);
+    if (newIn) tags_[i].cdx->Insert(newKey, recno);
+  }
+}
+
+void Table::WriteRecord(std::uint32_t recno, const char* record) {
+  std::vector<char> old(Header().recordLength);
+  dbf_->ReadRecord(recno, old.data());
+  // Evaluate the new keys before anything is written, so that a key that
+  // cannot be formed leaves the record and its tags as they were.
+  if (!tags_.empty()) {
+    RecordView view(*this, record, recno);
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+      if (InTag(i, view)) KeyOf(i, view);
+    }
+  }
+  dbf_->WriteRecord(recno, record);
+  ++version_;
+  UpdateTags(recno, old.data(), record);
+}
+
+void Table::WriteMemoField(std::uint32_t recno, char* record, int field, std::string_view text) {
+  if (!memo_) throw Error(kErrMemo, path_ + " has no memo file");
+  const auto& f = Fields()[static_cast<std::size_t>(field)];
+  // Read the pointer from the file, not from the caller's buffer: the blocks
+  // to reuse are those the stored record owns.
+  std::vector<char> stored(Header().recordLength);
+  dbf_->ReadRecord(recno, stored.data());
+  std::uint32_t oldBlock = 0;
+  try {
+    oldBlock = MemoBlockOf(f, stored.data());
+  } catch (const Error&) {
+    oldBlock = 0;  // an unreadable pointer is replaced, never followed
+  }
+  std::uint32_t block = memo_->Write(oldBlock, text);
+  SetMemoBlock(f, record, block);
+  WriteRecord(recno, record);
+}
+
+std::uint32_t Table::Append(char* record, const PendingMemos& pending) {
+  const auto& fields = Fields();
+  // Keys first: a record whose key cannot be formed is not added.
+  if (!tags_.empty()) {
+    RecordView view(*this, record, RecordCount() + 1, &pending);
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+      if (InTag(i, view)) KeyOf(i, view);
+    }
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (!Header().IsMemoField(fields[i])) continue;
+    int index = static_cast<int>(i);
+    auto it = pending.find(index);
+    std::string text = it != pending.end() ? it->second : ReadMemo(index, record);
+    if (text.empty()) {
+      SetMemoBlock(fields[i], record, 0);
+      continue;
+    }
+    if (!memo_) throw Error(kErrMemo, path_ + " has no memo file");
+    SetMemoBlock(fields[i], record, memo_->Write(0, text));
+  }
+  std::uint32_t recno = dbf_->AppendRecord(record);
+  ++version_;
+  UpdateTags(recno, nullptr, record);
+  return recno;
+}
+
+std::vector<std::vector<IndexEntry>> Table::BuildEntries() const {
+  std::vector<std::vector<IndexEntry>> entries(tags_.size());
+  std::vector<char> buffer(Header().recordLength);
+  for (std::uint32_t r = 1; r <= RecordCount(); ++r) {
+    dbf_->ReadRecord(r, buffer.data());
+    RecordView view(*this, buffer.data(), r);
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+      if (InTag(i, view)) entries[i].push_back({KeyOf(i, view), r});
+    }
+  }
+  return entries;
+}
+
+void Table::Reindex() {
+  ++version_;
+  if (!cdx_) return;
+  auto entries = BuildEntries();
+  std::vector<TagInfo> infos;
+  for (const auto& t : tags_) infos.push_back(t.cdx->Info());
+  std::string indexPath = FindFileIgnoringCase(IndexPath());
+  if (indexPath.empty()) indexPath = IndexPath();
+  // Build the new index beside the old one and move it into place, so that a
+  // failure leaves the old index as it was.
+  std::string fresh = indexPath + ".new";
+  CdxFile::Create(fresh, infos, entries).reset();
+  tags_.clear();
+  cdx_.reset();
+  fs::rename(fresh, indexPath);
+  cdx_ = CdxFile::Open(indexPath);
+  CompileTags();
+}
+
+void Table::Rewrite(bool keepDeleted) {
+  const DbfHeader& header = Header();
+  std::string dbfFresh = path_ + ".new";
+  std::string memoFresh;
+  std::unique_ptr<MemoFile> memo;
+  if (memo_) {
+    memoFresh = memo_->Path() + ".new";
+    memo = MemoFile::Create(memoFresh, memo_->BlockSize());
+  }
+  DbfHeader copy = header;
+  copy.recordCount = 0;
+  auto out = DbfFile::Create(dbfFresh, copy);
+  {
+    // Keep the header bytes the table had (reserved bytes, backlink).
+    std::vector<char> original(header.headerLength);
+    BlockFile::Open(path_, false)->Read(0, original.data(), original.size());
+    auto raw = BlockFile::Open(dbfFresh);
+    raw->Write(8, original.data() + 8, original.size() - 8);
+  }
+  std::vector<char> buffer(header.recordLength);
+  for (std::uint32_t r = 1; r <= RecordCount(); ++r) {
+    dbf_->ReadRecord(r, buffer.data());
+    if (!keepDeleted && buffer[0] == '*') continue;
+    for (std::size_t i = 0; i < header.fields.size(); ++i) {
+      if (!header.IsMemoField(header.fields[i]) || !memo) continue;
+      std::string text = ReadMemo(static_cast<int>(i), buffer.data());
+      SetMemoBlock(header.fields[i], buffer.data(), memo->Write(0, text));
+    }
+    out->AppendRecord(buffer.data());
+  }
+  out.reset();
+  memo.reset();
+  dbf_.reset();
+  if (memo_) {
+    std::string memoPath = memo_->Path();
+    memo_.reset();
+    fs::rename(memoFresh, memoPath);
+    memo_ = MemoFile::Open(memoPath);
+  }
+  fs::rename(dbfFresh, path_);
+  dbf_ = DbfFile::Open(path_);
+  ++version_;
+}
+
+void Table::Pack() {
+  Rewrite(false);
+  Reindex();
+}
+
+void Table::CompressMemo() {
+  if (memo_) Rewrite(true);
+}
+
+void Table::Zap() {
+  dbf_->SetRecordCount(0);
+  if (memo_) memo_->Clear();
+  Reindex();
+}
+
+}  // namespace xbase

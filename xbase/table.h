@@ -1,0 +1,150 @@
+#pragma once
+// An open table: the table file, its memo file and its compound index, shared
+// by every handle opened on the same file in this process (one Table per
+// path). The table keeps every tag right after each change and counts its
+// changes, so that handles can tell when their record buffer went stale.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xbase/cdx_file.h"
+#include "xbase/code_page.h"
+#include "xbase/dbf_file.h"
+#include "xbase/expression.h"
+#include "xbase/memo_file.h"
+
+namespace xbase {
+
+struct FieldDef;
+struct TagDef;
+
+// Memo texts of a record not yet written (code-page bytes by field index).
+using PendingMemos = std::map<int, std::string>;
+
+// A tag with its key and FOR expressions, compiled once for the table.
+struct TableTag {
+  CdxTag* cdx = nullptr;
+  Expression key;
+  std::optional<Expression> filter;
+};
+
+class Table : public ExprScope {
+ public:
+  // The open table for `path` (a .dbf path that exists), opening it when no
+  // handle of the process has it open. Throws Error (kErrOpen, kErrData,
+  // kErrMemo, kErrIndex, kErrExpression) when a file is missing or damaged.
+  static std::shared_ptr<Table> Open(const std::string& path);
+  // Creates the table file, its memo file when a field is a memo and its
+  // index when tags are given, then opens it. Refuses (kErrCreate) to replace
+  // an existing file.
+  static std::shared_ptr<Table> Create(const std::string& path, const std::vector<FieldDef>& fields,
+                                       const std::vector<TagDef>& tags);
+  ~Table() override;
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // The file name without folder and extension, upper-cased.
+  const std::string& DefaultAlias() const { return alias_; }
+  const DbfHeader& Header() const { return dbf_->Header(); }
+  const std::vector<DbfField>& Fields() const { return dbf_->Header().fields; }
+  const CodePage& Codes() const { return codePage_; }
+  std::uint32_t RecordCount() const { return dbf_->RecordCount(); }
+  // Moves on every change of a record, of the record count or of an index.
+  std::uint64_t Version() const { return version_; }
+  bool HasMemoFile() const { return memo_ != nullptr; }
+  bool IsMemo(int field) const { return Header().IsMemoField(Fields()[static_cast<std::size_t>(field)]); }
+
+  // Field index by name without regard to case; -1 when none.
+  int FieldIndex(std::string_view name) const;
+  std::optional<FieldInfo> FindField(std::string_view alias, std::string_view name) const override;
+  std::string ToTableText(std::string_view utf8) const override;
+
+  // --- Records ---
+  void ReadRecord(std::uint32_t recno, char* buffer) const { dbf_->ReadRecord(recno, buffer); }
+  // The memo text (code-page bytes) a memo field of `record` points to.
+  std::string ReadMemo(int field, const char* record) const;
+  std::uint32_t MemoLength(int field, const char* record) const;
+  // The value of a field for expressions; memo texts come from `pending` first.
+  Value FieldValue(int field, const char* record, const PendingMemos* pending = nullptr) const;
+
+  // Overwrites record `recno` with `record` and brings every tag up to date.
+  void WriteRecord(std::uint32_t recno, const char* record);
+  // Stores `text` for memo field `field` of existing record `recno` whose
+  // buffer is `record` (updated with the new pointer), then writes the record.
+  void WriteMemoField(std::uint32_t recno, char* record, int field, std::string_view text);
+  // Appends a record: every memo text is written to fresh blocks (from
+  // `pending`, else copied from the memo the buffer points to), then the
+  // record and its tag entries. Returns the new record number.
+  std::uint32_t Append(char* record, const PendingMemos& pending);
+
+  void Pack();          // drops deleted records, rewrites the memo file, rebuilds the index
+  void CompressMemo();  // rewrites the memo file without unused blocks
+  void Reindex();       // rebuilds every tag from the records
+  void Zap();           // removes every record
+
+  // --- Tags (in the index's directory order, which is by name) ---
+  std::size_t TagCount() const { return tags_.size(); }
+  const TableTag& Tag(std::size_t i) const { return tags_[i]; }
+  // By name, or else by key expression, without regard to case; -1 when none.
+  int FindTag(std::string_view nameOrExpression) const;
+  // The tag selected when the table is opened: the first in directory order.
+  int DefaultTag() const { return tags_.empty() ? -1 : 0; }
+  // Whether the record belongs in the tag (FOR expression) and its key.
+  bool InTag(std::size_t tag, const ExprRecord& record) const;
+  std::string KeyOf(std::size_t tag, const ExprRecord& record) const;
+
+  // What is wrong with the table, its memo file and its tags; empty when the
+  // files are consistent. Reports damage, never throws for it.
+  std::vector<std::string> Check() const;
+
+ private:
+  explicit Table(std::string path);
+  void OpenFiles();
+  void CompileTags();
+  void UpdateTags(std::uint32_t recno, const char* oldRecord, const char* newRecord);
+  void RemoveFromTag(std::size_t tag, const std::string& key, std::uint32_t recno);
+  void Rewrite(bool keepDeleted);
+  std::vector<std::vector<IndexEntry>> BuildEntries() const;
+  std::string MemoPath() const;
+  std::string IndexPath() const;
+
+  std::string path_;
+  std::string alias_;
+  std::unique_ptr<DbfFile> dbf_;
+  std::unique_ptr<MemoFile> memo_;
+  std::unique_ptr<CdxFile> cdx_;
+  std::vector<TableTag> tags_;
+  CodePage codePage_;
+  std::uint64_t version_ = 1;
+};
+
+// A record buffer seen as an expression record.
+class RecordView : public ExprRecord {
+ public:
+  RecordView(const Table& table, const char* record, std::uint32_t recno, const PendingMemos* pending = nullptr)
+      : table_(table), record_(record), recno_(recno), pending_(pending) {}
+  Value Field(int index) const override { return table_.FieldValue(index, record_, pending_); }
+  std::uint32_t RecNo() const override { return recno_; }
+  bool Deleted() const override { return record_[0] == '*'; }
+  std::optional<Value> FieldByName(std::string_view name) const override;
+
+ private:
+  const Table& table_;
+  const char* record_;
+  std::uint32_t recno_;
+  const PendingMemos* pending_;
+};
+
+// `path` when a file exists there, else the file in the same folder whose
+// name matches without regard to case, else empty.
+std::string FindFileIgnoringCase(const std::string& path);
+// `path` with its last three characters replaced by `extension` (three letters).
+std::string SiblingPath(const std::string& path, std::string_view extension);
+
+}  // namespace xbase
