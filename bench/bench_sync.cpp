@@ -1,0 +1,305 @@
+// Copying and synchronising issue tables at two sizes, so that the growth
+// shows, each beside the plain engine work it cannot do without: a record
+// copy with the same lookups, and a match walk seeking every issue on the
+// other side.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/client_file/schema.h"
+#include "bench/support/issue_rows.h"
+#include "bench/support/memory_probe.h"
+#include "bench/support/ratio_report.h"
+#include "bench/support/temp_folder.h"
+#include "platform/date_time.h"
+#include "sync/task_copy.h"
+#include "xbase/codebase.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Generated issues are created in 2024; the last synchronisation was at the
+// start of 2025; changes and new issues came after it.
+constexpr const char* kLastSync = "2025-01-01 00:00:00";
+constexpr const char* kChangedOn = "2025-01-15 10:00:00";
+constexpr const char* kNewOn = "2025-02-01 09:30:00";
+
+bench::TempFolder& Folder() {
+  static bench::TempFolder folder;
+  return folder;
+}
+
+void CopyTable(const std::string& fromDbf, const std::string& toDbf) {
+  fs::path from(fromDbf), to(toDbf);
+  for (const char* ext : {".dbf", ".fpt", ".cdx"}) {
+    fs::path source = fs::path(from).replace_extension(ext);
+    if (fs::exists(source)) fs::copy_file(source, fs::path(to).replace_extension(ext), fs::copy_options::overwrite_existing);
+  }
+}
+
+void RemoveClientFile(const std::string& base) {
+  for (const char* suffix : {"ts", "sh", "an", "ac"}) {
+    for (const char* ext : {".dbf", ".fpt", ".cdx"}) fs::remove(base + suffix + ext);
+  }
+}
+
+class OpenTable {
+ public:
+  OpenTable(CODE4& c4, const std::string& path) : table_(d4open(&c4, path.c_str())) {
+    if (!table_) throw std::runtime_error("cannot open " + path + ": " + c4.errorText);
+  }
+  ~OpenTable() { d4close(table_); }
+  DATA4* get() const { return table_; }
+
+ private:
+  DATA4* table_;
+};
+
+// Changes issue n of an open table (tag T1 selected) in its description and,
+// for every other one, its resolution group, stamped after the last sync.
+void ChangeIssue(DATA4* table, std::uint64_t n, const char* side) {
+  if (d4seek(table, bench::IssueGuid(n).c_str()) != r4success) throw std::runtime_error("an issue is missing");
+  f4assign(d4field(table, "subject"), std::string("Changed in the ") + side + " " + std::to_string(n));
+  f4assign(d4field(table, "kxdated"), kChangedOn);
+  f4assign(d4field(table, "modifiedon"), kChangedOn);
+  if (n % 2 == 0) {
+    f4assign(d4field(table, "status"), "C");
+    f4assign(d4field(table, "kxdater"), kChangedOn);
+  }
+}
+
+// A master and its checked-out copy with `rows` issues each: 10% changed in
+// the master (n % 10 == 0), another 10% in the copy (n % 10 == 5), and 1%
+// more issues created in the copy after the last sync. Built once per size.
+struct SyncTables {
+  std::string master, copy;
+};
+
+const SyncTables& SyncTablesOf(std::uint64_t rows) {
+  static std::map<std::uint64_t, SyncTables> built;
+  auto it = built.find(rows);
+  if (it != built.end()) return it->second;
+  const std::string tag = std::to_string(rows);
+  SyncTables t{Folder().File("master" + tag + "ts.dbf"), Folder().File("copy" + tag + "ts.dbf")};
+  CODE4 c4;
+  bench::CreateIssueTable(c4, t.master, rows, false);
+  CopyTable(t.master, t.copy);
+  {
+    OpenTable master(c4, t.master), copy(c4, t.copy);
+    d4tag_select(master.get(), d4tag(master.get(), "T1"));
+    d4tag_select(copy.get(), d4tag(copy.get(), "T1"));
+    for (std::uint64_t n = 0; n < rows; n += 10) {
+      ChangeIssue(master.get(), n, "master");
+      if (n + 5 < rows) ChangeIssue(copy.get(), n + 5, "copy");
+    }
+    bench::IssueFields fields(copy.get());
+    for (std::uint64_t n = rows; n < rows + rows / 100; ++n) {
+      bench::IssueRow row = bench::MakeIssue(n);
+      row.createdon = row.modifiedon = row.kxdated = kNewOn;
+      if (!fields.Append(row)) throw std::runtime_error("cannot append: " + c4.errorText);
+    }
+  }
+  return built.emplace(rows, t).first->second;
+}
+
+// A client file whose issue table holds `rows` issues, built once per size.
+const std::string& SourceClientFileOf(std::uint64_t rows) {
+  static std::map<std::uint64_t, std::string> built;
+  auto it = built.find(rows);
+  if (it != built.end()) return it->second;
+  const std::string base = Folder().File("source" + std::to_string(rows));
+  CODE4 c4;
+  std::string why = app::CreateClientFileTables(c4, base);
+  if (!why.empty()) throw std::runtime_error(why);
+  fs::remove(base + "ts.dbf");
+  fs::remove(base + "ts.fpt");
+  fs::remove(base + "ts.cdx");
+  bench::CreateIssueTable(c4, base + "ts.dbf", rows, false);
+  return built.emplace(rows, base).first->second;
+}
+
+void SetMemoryCounters(benchmark::State& state, const bench::MemoryProbe& probe, std::int64_t residentBefore) {
+  state.counters["peak_heap"] = static_cast<double>(probe.PeakHeapGrowth());
+  const std::int64_t peak = bench::MemoryProbe::PeakResident();
+  state.counters["rss_growth"] = static_cast<double>(peak > residentBefore ? peak - residentBefore : 0);
+}
+
+// --- Sync -------------------------------------------------------------------------------
+
+void BM_Sync(benchmark::State& state) {
+  const auto rows = static_cast<std::uint64_t>(state.range(0));
+  const SyncTables& pristine = SyncTablesOf(rows);
+  const std::string master = Folder().File("work-masterts.dbf"), copy = Folder().File("work-copyts.dbf");
+  const double lastSync = platform::StringToDateTimeA(kLastSync, 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    CopyTable(pristine.master, master);
+    CopyTable(pristine.copy, copy);
+    CODE4 c4;
+    const std::int64_t before = bench::MemoryProbe::Resident();
+    bench::MemoryProbe probe;
+    state.ResumeTiming();
+    const bool ok = TaskCopy::Sync(&c4, copy, master, lastSync);
+    state.PauseTiming();
+    SetMemoryCounters(state, probe, before);
+    if (!ok) state.SkipWithError("the sync failed");
+    state.ResumeTiming();
+  }
+  // Every new issue of the copy arrived in the master.
+  CODE4 c4;
+  OpenTable merged(c4, master);
+  state.counters["master_records"] = static_cast<double>(d4reccount(merged.get()));
+  state.counters["records"] = static_cast<double>(rows);
+}
+
+// Seeks every issue of each side in the other and reads its four stamps.
+long MatchWalk(DATA4* from, DATA4* to) {
+  static constexpr const char* kStamps[] = {"kxdated", "kxdater", "modifiedon", "clearedon"};
+  FIELD4* guid = d4field(from, "kxguid");
+  long matched = 0;
+  for (int rc = d4top(from); rc == r4success && !d4eof(from); rc = d4skip(from, 1)) {
+    if (d4seek(to, f4str(guid).c_str()) != r4success) continue;
+    ++matched;
+    for (const char* name : kStamps) {
+      std::string a = f4str(d4field(from, name)), b = f4str(d4field(to, name));
+      benchmark::DoNotOptimize(a);
+      benchmark::DoNotOptimize(b);
+    }
+  }
+  return matched;
+}
+
+void BM_EngineMatchWalk(benchmark::State& state) {
+  const auto rows = static_cast<std::uint64_t>(state.range(0));
+  const SyncTables& tables = SyncTablesOf(rows);
+  for (auto _ : state) {
+    CODE4 c4;
+    const std::int64_t before = bench::MemoryProbe::Resident();
+    bench::MemoryProbe probe;
+    OpenTable master(c4, tables.master), copy(c4, tables.copy);
+    for (DATA4* t : {master.get(), copy.get()}) d4tag_select(t, d4tag(t, "T1"));
+    const long matched = MatchWalk(copy.get(), master.get()) + MatchWalk(master.get(), copy.get());
+    if (matched != static_cast<long>(2 * rows)) state.SkipWithError("the walk missed issues");
+    state.PauseTiming();
+    SetMemoryCounters(state, probe, before);
+    state.ResumeTiming();
+  }
+  state.counters["records"] = static_cast<double>(rows);
+}
+
+// --- Copy into an empty client file -------------------------------------------------
+
+void BM_Copy(benchmark::State& state) {
+  const auto rows = static_cast<std::uint64_t>(state.range(0));
+  const std::string& source = SourceClientFileOf(rows);
+  const std::string destination = Folder().File("destination");
+  TaskCopyOptions options;
+  options.copyIssues = true;
+  options.includeCompleted = true;
+  options.includeCleared = true;
+  TaskCopyResult result;
+  for (auto _ : state) {
+    state.PauseTiming();
+    RemoveClientFile(destination);
+    CODE4 c4;
+    std::string why = app::CreateClientFileTables(c4, destination);
+    if (!why.empty()) {
+      state.SkipWithError(why.c_str());
+      break;
+    }
+    const std::int64_t before = bench::MemoryProbe::Resident();
+    bench::MemoryProbe probe;
+    state.ResumeTiming();
+    result = TaskCopy::Copy(&c4, source, destination, "", 'U', options);
+    state.PauseTiming();
+    SetMemoryCounters(state, probe, before);
+    state.ResumeTiming();
+  }
+  if (result.issuesAdded != static_cast<int>(rows)) state.SkipWithError("not every issue was copied");
+  state.counters["records"] = static_cast<double>(rows);
+}
+
+// Copies every record of the source's issue table into the destination's,
+// field by field, after looking up its kxguid and id there as the copy does.
+void BM_EngineRecordCopy(benchmark::State& state) {
+  const auto rows = static_cast<std::uint64_t>(state.range(0));
+  const std::string& source = SourceClientFileOf(rows);
+  const std::string destination = Folder().File("plain-destination");
+  for (auto _ : state) {
+    state.PauseTiming();
+    RemoveClientFile(destination);
+    CODE4 c4;
+    std::string why = app::CreateClientFileTables(c4, destination);
+    if (!why.empty()) {
+      state.SkipWithError(why.c_str());
+      break;
+    }
+    const std::int64_t before = bench::MemoryProbe::Resident();
+    bench::MemoryProbe probe;
+    state.ResumeTiming();
+    OpenTable from(c4, source + "ts.dbf"), to(c4, destination + "ts.dbf");
+    d4tag_select(from.get(), d4tag(from.get(), "T1"));
+    TAG4* byGuid = d4tag(to.get(), "T1");
+    TAG4* byId = d4tag(to.get(), "T14");
+    const int count = d4num_fields(from.get());
+    std::vector<std::pair<FIELD4*, FIELD4*>> fields;
+    for (int j = 1; j <= count; ++j) {
+      FIELD4* f = d4field_j(from.get(), j);
+      fields.emplace_back(f, d4field(to.get(), f4name(f)));
+    }
+    FIELD4* guid = d4field(from.get(), "kxguid");
+    FIELD4* id = d4field(from.get(), "id");
+    for (int rc = d4top(from.get()); rc == r4success && !d4eof(from.get()); rc = d4skip(from.get(), 1)) {
+      d4tag_select(to.get(), byGuid);
+      if (d4seek(to.get(), f4str(guid).c_str()) == r4success) continue;
+      d4tag_select(to.get(), byId);
+      benchmark::DoNotOptimize(d4seek(to.get(), f4str(id).c_str()));
+      d4append_start(to.get());
+      d4blank(to.get());
+      for (auto& [a, b] : fields) f4assign(b, f4str(a));
+      if (d4append(to.get()) < 0) state.SkipWithError(c4.errorText.c_str());
+    }
+    state.PauseTiming();
+    SetMemoryCounters(state, probe, before);
+    state.ResumeTiming();
+  }
+  state.counters["records"] = static_cast<double>(rows);
+}
+
+constexpr int kSmall = 10'000;
+constexpr int kLarge = 100'000;
+
+BENCHMARK(BM_Sync)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineMatchWalk)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Copy)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineRecordCopy)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string large = "/" + std::to_string(kLarge), small = "/" + std::to_string(kSmall);
+  // Ten times the issues: n log n growth is about 12.5 times the time and
+  // quadratic growth 100 times. Single runs of several seconds on a shared
+  // machine vary by a quarter or more, hence the margin over 12.5.
+  constexpr double kNLogNGrowth = 20.0;
+  return bench::RunWithRatios(
+      argc, argv,
+      {
+          {"Sync growth, 100k / 10k", "BM_Sync" + large, "BM_Sync" + small, kNLogNGrowth, ""},
+          {"Sync heap peak, 100k / 10k", "BM_Sync" + large, "BM_Sync" + small, 0.0, "peak_heap"},
+          {"Sync / engine match walk, 100k", "BM_Sync" + large, "BM_EngineMatchWalk" + large, 0.0, ""},
+          {"Sync / engine match walk, 10k", "BM_Sync" + small, "BM_EngineMatchWalk" + small, 0.0, ""},
+          {"Copy growth, 100k / 10k", "BM_Copy" + large, "BM_Copy" + small, kNLogNGrowth, ""},
+          {"Copy heap peak, 100k / 10k", "BM_Copy" + large, "BM_Copy" + small, 0.0, "peak_heap"},
+          {"Copy / engine record copy, 100k", "BM_Copy" + large, "BM_EngineRecordCopy" + large, 0.0, ""},
+          {"Copy / engine record copy, 10k", "BM_Copy" + small, "BM_EngineRecordCopy" + small, 0.0, ""},
+          {"engine record copy growth, 100k / 10k", "BM_EngineRecordCopy" + large, "BM_EngineRecordCopy" + small,
+           kNLogNGrowth, ""},
+      });
+}
