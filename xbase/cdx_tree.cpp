@@ -191,13 +191,21 @@ void CdxTree::Remember(const Path& path) const {
   hint_ = Hint{path.back().page, path.back().index, version_};
 }
 
+void CdxTree::TrimCache() const {
+  // About 4 MB of decoded pages; a descent needs only the tree's depth.
+  constexpr std::size_t kMaxCachedPages = 4096;
+  if (cache_.size() > kMaxCachedPages && dirty_.empty()) cache_.clear();
+}
+
 std::optional<IndexEntry> CdxTree::StoredFirst() const {
+  TrimCache();
   Path path = Descend([](std::string_view, std::uint32_t) { return false; });
   if (!SettleForward(path)) return std::nullopt;
   return EntryAt(path);
 }
 
 std::optional<IndexEntry> CdxTree::StoredLast() const {
+  TrimCache();
   Path path = Descend([](std::string_view, std::uint32_t) { return true; });
   if (!StepBack(path)) return std::nullopt;
   return EntryAt(path);
@@ -217,6 +225,7 @@ std::optional<IndexEntry> CdxTree::StoredNext(const IndexEntry& from) const {
                      from, 1, hint_.page);
     }
   }
+  TrimCache();
   Path path = Descend([&](std::string_view k, std::uint32_t r) { return Compare(k, r, from.key, from.recno) <= 0; });
   if (!SettleForward(path)) return std::nullopt;
   return Checked(*EntryAt(path), from, 1, path.back().page);
@@ -235,6 +244,7 @@ std::optional<IndexEntry> CdxTree::StoredPrev(const IndexEntry& from) const {
                      from, -1, hint_.page);
     }
   }
+  TrimCache();
   Path path = LowerBound(from.key, from.recno);
   if (!StepBack(path)) return std::nullopt;
   return Checked(*EntryAt(path), from, -1, path.back().page);
@@ -261,6 +271,7 @@ std::optional<IndexEntry> CdxTree::Prev(const IndexEntry& from) const {
 
 std::optional<IndexEntry> CdxTree::Seek(std::string_view key, bool& found) const {
   found = false;
+  TrimCache();
   const std::string_view want = key.substr(0, std::min(key.size(), static_cast<std::size_t>(format_.keyLength)));
   auto prefix = [&](std::string_view k) { return CompareBytes(k.substr(0, want.size()), want); };
   std::optional<IndexEntry> entry;
@@ -357,6 +368,7 @@ bool CdxTree::SetParentEntry(Node& parent, std::size_t j, const Node& child) {
 
 void CdxTree::Insert(std::string_view key, std::uint32_t recno) {
   CheckKey(key);
+  TrimCache();
   ChangeGuard guard(*this);
   if (info_.unique) {
     bool found = false;
@@ -486,6 +498,7 @@ void CdxTree::FixAfterInsert(Path& path) {
 
 void CdxTree::Remove(std::string_view key, std::uint32_t recno) {
   CheckKey(key);
+  TrimCache();
   ChangeGuard guard(*this);
   Path path = LowerBound(key, recno);
   bool there = SettleForward(path);

@@ -61,6 +61,10 @@ class CdxTree final : public CdxTag {
   // The decoded page, read on first use. Throws Error(kErrIndex) naming the
   // tag and page when the page is out of range or damaged.
   Node& NodeAt(std::uint32_t page) const;
+  // Drops the decoded pages when there are more than a walk needs, so that a
+  // long walk or a long run of changes keeps its memory bounded. Called only
+  // at the start of an operation, when no page is referenced and none is dirty.
+  void TrimCache() const;
   [[noreturn]] void Fail(std::uint32_t page, const std::string& what) const;
 
   // The path to the first stored entry for which `before` is false (the leaf
