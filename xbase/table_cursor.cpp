@@ -123,31 +123,14 @@ IndexEntry TableCursor::CurrentEntry() const {
   return IndexEntry{CurrentKey(), recno_};
 }
 
-int TableCursor::Top() {
-  if (tag_ >= 0) {
-    auto e = table_->Tag(static_cast<std::size_t>(tag_)).cdx->First();
-    if (!e) {
-      SetEof();
-      bof_ = true;
-      return kEof;
-    }
-    Load(e->recno);
-    entry_ = e;
-    entryVersion_ = table_->Version();
-    return kSuccess;
-  }
-  if (table_->RecordCount() == 0) {
-    SetEof();
-    bof_ = true;
-    return kEof;
-  }
-  Load(1);
-  return kSuccess;
-}
+int TableCursor::Top() { return MoveToEnd(false); }
 
-int TableCursor::Bottom() {
+int TableCursor::Bottom() { return MoveToEnd(true); }
+
+int TableCursor::MoveToEnd(bool last) {
   if (tag_ >= 0) {
-    auto e = table_->Tag(static_cast<std::size_t>(tag_)).cdx->Last();
+    const CdxTag& tag = *table_->Tag(static_cast<std::size_t>(tag_)).cdx;
+    auto e = last ? tag.Last() : tag.First();
     if (!e) {
       SetEof();
       bof_ = true;
@@ -163,7 +146,7 @@ int TableCursor::Bottom() {
     bof_ = true;
     return kEof;
   }
-  Load(table_->RecordCount());
+  Load(last ? table_->RecordCount() : 1);
   return kSuccess;
 }
 

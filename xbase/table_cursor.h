@@ -82,6 +82,8 @@ class TableCursor : public ExprRecord {
   void Restore(const State& state);
 
  private:
+  // First (or, with `last`, final) record in the selected order.
+  int MoveToEnd(bool last);
   void Refresh() const;
   void Load(std::uint32_t recno);
   void SetEof();
