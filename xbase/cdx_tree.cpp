@@ -192,8 +192,8 @@ void CdxTree::Remember(const Path& path) const {
 }
 
 void CdxTree::TrimCache() const {
-  // About 4 MB of decoded pages; a descent needs only the tree's depth.
-  constexpr std::size_t kMaxCachedPages = 4096;
+  // About 256 KB of decoded pages; a walk needs only the path from the root.
+  constexpr std::size_t kMaxCachedPages = 512;
   if (cache_.size() > kMaxCachedPages && dirty_.empty()) cache_.clear();
 }
 
