@@ -176,8 +176,12 @@ void RemoveTable(const std::string& dbf) {
   }
 }
 
+// Argument 1: 0 writes every append before d4append returns; 1 holds the
+// appends in one write batch (d4batch_begin), as SQLite holds its inserts in
+// one transaction.
 void BM_XbaseAppend(benchmark::State& state) {
   const auto count = static_cast<std::uint64_t>(state.range(0));
+  const bool batch = state.range(1) != 0;
   const auto rows = Rows(count);
   const std::string path = Folder().File("append.dbf");
   for (auto _ : state) {
@@ -191,12 +195,14 @@ void BM_XbaseAppend(benchmark::State& state) {
       break;
     }
     bench::IssueFields fields(table);
+    if (batch) d4batch_begin(table);
     for (const auto& row : rows) {
       if (!fields.Append(row)) {
         state.SkipWithError(c4.errorText.c_str());
         break;
       }
     }
+    if (batch && d4batch_end(table) < 0) state.SkipWithError(c4.errorText.c_str());
     d4close(table);
   }
   RemoveTable(path);
@@ -225,7 +231,7 @@ BENCHMARK(BM_XbaseSeek)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_SqliteSeek)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_XbaseFilterWalk)->ArgsProduct({{kSmall, kLarge}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteFilterWalk)->ArgsProduct({{kSmall, kLarge}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_XbaseAppend)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XbaseAppend)->ArgsProduct({{kSmall, kLarge}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteAppend)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -245,8 +251,12 @@ int main(int argc, char** argv) {
            "BM_SqliteFilterWalk" + large + "/1", 1.0, ""},
           {"filtered walk, kxguid order, 10k: engine / SQLite", "BM_XbaseFilterWalk" + small + "/1",
            "BM_SqliteFilterWalk" + small + "/1", 1.0, ""},
-          {"append 3 tags, 100k: engine / SQLite", "BM_XbaseAppend" + large, "BM_SqliteAppend" + large, 2.0, ""},
-          {"append 3 tags, 10k: engine / SQLite", "BM_XbaseAppend" + small, "BM_SqliteAppend" + small, 2.0, ""},
+          {"append 3 tags, one batch, 100k: engine / SQLite", "BM_XbaseAppend" + large + "/1",
+           "BM_SqliteAppend" + large, 2.0, ""},
+          {"append 3 tags, one batch, 10k: engine / SQLite", "BM_XbaseAppend" + small + "/1",
+           "BM_SqliteAppend" + small, 2.0, ""},
+          {"append 3 tags, each written at once, 100k: engine / SQLite", "BM_XbaseAppend" + large + "/0",
+           "BM_SqliteAppend" + large, 0.0, ""},
           {"engine walk heap peak, record order, 100k / 10k", "BM_XbaseFilterWalk" + large + "/0",
            "BM_XbaseFilterWalk" + small + "/0", 1.2, "peak_heap"},
           {"engine walk heap peak, kxguid order, 100k / 10k", "BM_XbaseFilterWalk" + large + "/1",

@@ -57,6 +57,7 @@ class CdxFileImpl final : public CdxFile {
   }
   CdxTag* FindTag(std::string_view nameOrExpression) override;
   std::vector<std::string> Check() const override;
+  BlockFile& File() override { return store_->File(); }
 
  private:
   [[noreturn]] void Fail(const std::string& what) const {

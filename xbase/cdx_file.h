@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "xbase/error.h"
+#include "xbase/file_io.h"
 
 namespace xbase {
 
@@ -95,6 +96,8 @@ class CdxFile {
   // Problems of the file's structure (page ranges, key order, counts); empty
   // when the file is sound. Never throws for damage: it reports it.
   virtual std::vector<std::string> Check() const = 0;
+  // The file underneath, for holding writes in a batch (file_io.h).
+  virtual BlockFile& File() = 0;
 };
 
 }  // namespace xbase

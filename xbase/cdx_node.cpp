@@ -1,6 +1,7 @@
 #include "xbase/cdx_node.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace xbase::cdx {
@@ -37,8 +38,24 @@ LeafBits BitsOf(std::uint32_t maxRecno, int keyLength) {
   return b;
 }
 
+// The two counts below run for every entry of a page each time it is sized
+// or written, so they compare eight bytes at a time.
+static_assert(std::endian::native == std::endian::little, "byte order of the word compares");
+std::uint64_t Load64(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 std::size_t TrailCount(std::string_view key, char pad) {
+  const std::uint64_t pads = 0x0101010101010101ull * static_cast<unsigned char>(pad);
   std::size_t n = 0;
+  while (key.size() - n >= 8) {
+    const std::uint64_t diff = Load64(key.data() + key.size() - n - 8) ^ pads;
+    // Bytes nearer the end of the key are the high bytes of the word.
+    if (diff != 0) return n + static_cast<std::size_t>(std::countl_zero(diff) / 8);
+    n += 8;
+  }
   while (n < key.size() && key[key.size() - 1 - n] == pad) ++n;
   return n;
 }
@@ -46,6 +63,11 @@ std::size_t TrailCount(std::string_view key, char pad) {
 std::size_t SharedCount(std::string_view a, std::string_view b) {
   std::size_t n = 0;
   const std::size_t m = std::min(a.size(), b.size());
+  while (m - n >= 8) {
+    const std::uint64_t diff = Load64(a.data() + n) ^ Load64(b.data() + n);
+    if (diff != 0) return n + static_cast<std::size_t>(std::countr_zero(diff) / 8);
+    n += 8;
+  }
   while (n < m && a[n] == b[n]) ++n;
   return n;
 }

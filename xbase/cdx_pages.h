@@ -21,6 +21,8 @@ class PageStore {
   explicit PageStore(std::unique_ptr<BlockFile> file);
 
   const std::string& Path() const { return file_->Path(); }
+  BlockFile& File() { return *file_; }
+  const BlockFile& File() const { return *file_; }
   // Logical end of the file, counting pages allocated by the change under way.
   std::uint64_t End() const { return end_; }
 

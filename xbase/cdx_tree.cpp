@@ -192,9 +192,13 @@ void CdxTree::Remember(const Path& path) const {
 }
 
 void CdxTree::TrimCache() const {
-  // About 256 KB of decoded pages; a walk needs only the path from the root.
+  // About 256 KB of decoded pages: a walk needs only the path from the root.
+  // A write batch changes pages all over the tree (keys in random order), so
+  // while one holds the file's writes more pages are kept (about 2 MB).
   constexpr std::size_t kMaxCachedPages = 512;
-  if (cache_.size() > kMaxCachedPages && dirty_.empty()) cache_.clear();
+  constexpr std::size_t kMaxCachedPagesInBatch = 4096;
+  const std::size_t limit = store_.File().Holding() ? kMaxCachedPagesInBatch : kMaxCachedPages;
+  if (cache_.size() > limit && dirty_.empty()) cache_.clear();
 }
 
 std::optional<IndexEntry> CdxTree::StoredFirst() const {

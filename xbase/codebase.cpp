@@ -382,7 +382,39 @@ void d4blank(DATA4* d4) {
   if (d4) Guarded(d4->code, 0, [&] { Cursor(d4).Blank(); return 0; });
 }
 
-int d4flush(DATA4* d4) { return d4 ? 0 : -1; }  // every change is already written
+int d4flush(DATA4* d4) {
+  if (!d4) return -1;
+  return Guarded(d4->code, -1, [&] { Cursor(d4).GetTable().FlushBatch(); return 0; });
+}
+
+int d4batch_begin(DATA4* d4) {
+  if (!d4) return -1;
+  return Guarded(d4->code, -1, [&] { Cursor(d4).GetTable().BeginBatch(); return 0; });
+}
+
+int d4batch_end(DATA4* d4) {
+  if (!d4) return -1;
+  return Guarded(d4->code, -1, [&] { Cursor(d4).GetTable().EndBatch(); return 0; });
+}
+
+namespace xbase {
+
+WriteBatch::WriteBatch(DATA4* d4) {
+  if (!d4) return;
+  code_ = d4->code;
+  if (d4batch_begin(d4) == 0) table_ = d4->shared;
+}
+
+WriteBatch::~WriteBatch() { Finish(); }
+
+int WriteBatch::Finish() {
+  if (!table_) return 0;
+  auto table = std::move(table_);
+  table_.reset();
+  return Guarded(code_, -1, [&] { table->EndBatch(); return 0; });
+}
+
+}  // namespace xbase
 int d4unlock(DATA4* d4) { return d4 ? 0 : -1; }
 
 int d4pack(DATA4* d4) {

@@ -10,7 +10,8 @@
 // table's code page and refuses characters the code page cannot hold.
 //
 // Writes: a field assignment on an appended record is written to the table
-// file, its memo file and every tag before the call returns. On a record
+// file, its memo file and every tag before the call returns (unless a write
+// batch holds it; see d4batch_begin). On a record
 // started with d4append_start, assignments stay in the record buffer until
 // d4append.
 
@@ -160,6 +161,35 @@ int d4memo_compress(DATA4* d4); // rewrites the memo file without unused blocks
 int d4reindex(DATA4* d4);
 int d4zap(DATA4* d4);           // removes every record
 int d4unlock(DATA4* d4);        // nothing to do while one process uses a file
+
+// Write batches: from d4batch_begin to d4batch_end, changes made through any
+// handle on the table are held in memory and written together when the batch
+// ends, which makes long runs of appends or changes several times faster.
+// Handles of this process see the changes at once. Batches nest. d4batch_end
+// returns -1 with the error set when the writes fail. d4flush inside a batch
+// writes what is held so far.
+int d4batch_begin(DATA4* d4);
+int d4batch_end(DATA4* d4);
+
+namespace xbase {
+class Table;
+// A write batch over a handle's table for the length of a scope (the handle
+// may be closed before the scope ends). Finish ends it and reports a failed
+// write (-1 and the environment's error); a batch left without Finish ends
+// in the destructor, and a failure then is left in the environment's error.
+class WriteBatch {
+ public:
+  explicit WriteBatch(DATA4* d4);
+  ~WriteBatch();
+  WriteBatch(const WriteBatch&) = delete;
+  WriteBatch& operator=(const WriteBatch&) = delete;
+  int Finish();
+
+ private:
+  CODE4* code_ = nullptr;
+  std::shared_ptr<Table> table_;  // null when the batch could not begin or has ended
+};
+}  // namespace xbase
 
 // --- State -----------------------------------------------------------------
 // A table handle's position, selected tag and (for a record being appended)

@@ -24,6 +24,7 @@ class DbfFile {
   const std::string& Path() const { return file_->Path(); }
   std::uint32_t RecordCount() const { return header_.recordCount; }
   bool Writable() const { return file_->Writable(); }
+  BlockFile& File() { return *file_; }
 
   // Reads record `recno` (1-based) into `buffer` (recordLength bytes); throws
   // Error(kErrRead) for a record number out of range.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "xbase/error.h"
@@ -13,10 +14,15 @@ namespace {
 std::string Reason() { return std::strerror(errno); }
 }  // namespace
 
-BlockFile::BlockFile(int fd, std::string path, bool writable)
-    : fd_(fd), path_(std::move(path)), writable_(writable) {}
+BlockFile::BlockFile(int fd, std::string path, bool writable, std::uint64_t size)
+    : fd_(fd), path_(std::move(path)), writable_(writable), diskSize_(size) {}
 
 BlockFile::~BlockFile() {
+  try {
+    WriteHeld();
+  } catch (const Error&) {
+    // Nobody is left to tell; owners flush before closing.
+  }
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -28,24 +34,44 @@ std::unique_ptr<BlockFile> BlockFile::Open(const std::string& path, bool writabl
   }
   if (fd < 0) throw Error(kErrOpen, "cannot open " + path + ": " + Reason());
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    std::string why = Reason();
+    ::close(fd);
+    throw Error(kErrOpen, "cannot open " + path + ": " + why);
+  }
+  if (S_ISDIR(st.st_mode)) {
     ::close(fd);
     throw Error(kErrOpen, "cannot open " + path + ": it is a folder");
   }
-  return std::unique_ptr<BlockFile>(new BlockFile(fd, path, writable));
+  return std::unique_ptr<BlockFile>(new BlockFile(fd, path, writable, static_cast<std::uint64_t>(st.st_size)));
 }
 
 std::unique_ptr<BlockFile> BlockFile::Create(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw Error(kErrCreate, "cannot create " + path + ": " + Reason());
-  return std::unique_ptr<BlockFile>(new BlockFile(fd, path, true));
+  return std::unique_ptr<BlockFile>(new BlockFile(fd, path, true, 0));
 }
 
 std::size_t BlockFile::ReadSome(std::uint64_t offset, void* buffer, std::size_t n) const {
-  std::size_t done = 0;
   auto* out = static_cast<char*>(buffer);
-  while (done < n) {
-    ssize_t r = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
+  const std::uint64_t size = Size();
+  if (offset >= size) return 0;
+  n = static_cast<std::size_t>(std::min<std::uint64_t>(n, size - offset));
+  if (!held_.empty()) {
+    // Most reads in a batch fall inside one held run: no system call.
+    auto it = held_.upper_bound(offset);
+    if (it != held_.begin()) {
+      auto run = std::prev(it);
+      if (run->first + run->second.size() >= offset + n) {
+        std::memcpy(out, run->second.data() + (offset - run->first), n);
+        return n;
+      }
+    }
+  }
+  std::size_t done = 0;
+  const std::size_t fromDisk = offset < diskSize_ ? static_cast<std::size_t>(std::min<std::uint64_t>(n, diskSize_ - offset)) : 0;
+  while (done < fromDisk) {
+    ssize_t r = ::pread(fd_, out + done, fromDisk - done, static_cast<off_t>(offset + done));
     if (r < 0) {
       if (errno == EINTR) continue;
       throw Error(kErrRead, "cannot read " + path_ + ": " + Reason());
@@ -53,7 +79,18 @@ std::size_t BlockFile::ReadSome(std::uint64_t offset, void* buffer, std::size_t 
     if (r == 0) break;
     done += static_cast<std::size_t>(r);
   }
-  return done;
+  if (held_.empty()) return done;
+  // Past the end on disk the file holds only what is held back; a gap
+  // between held runs reads as zeros, as a gap in a file does.
+  std::memset(out + done, 0, n - done);
+  auto it = held_.upper_bound(offset);
+  if (it != held_.begin()) --it;
+  for (; it != held_.end() && it->first < offset + n; ++it) {
+    const std::uint64_t from = std::max(it->first, offset);
+    const std::uint64_t to = std::min(it->first + it->second.size(), offset + n);
+    if (from < to) std::memcpy(out + (from - offset), it->second.data() + (from - it->first), to - from);
+  }
+  return n;
 }
 
 void BlockFile::Read(std::uint64_t offset, void* buffer, std::size_t n) const {
@@ -64,31 +101,138 @@ void BlockFile::Read(std::uint64_t offset, void* buffer, std::size_t n) const {
 
 void BlockFile::Write(std::uint64_t offset, const void* buffer, std::size_t n) {
   if (!writable_) throw Error(kErrWrite, "cannot write " + path_ + ": opened read-only");
+  if (n == 0) return;
+  if (holding_) {
+    Hold(offset, static_cast<const char*>(buffer), n);
+  } else {
+    WriteToFile(offset, static_cast<const char*>(buffer), n);
+  }
+}
+
+void BlockFile::WriteToFile(std::uint64_t offset, const char* data, std::size_t n) {
   std::size_t done = 0;
-  const auto* in = static_cast<const char*>(buffer);
   while (done < n) {
-    ssize_t r = ::pwrite(fd_, in + done, n - done, static_cast<off_t>(offset + done));
+    ssize_t r = ::pwrite(fd_, data + done, n - done, static_cast<off_t>(offset + done));
     if (r < 0) {
       if (errno == EINTR) continue;
       throw Error(kErrWrite, "cannot write " + path_ + ": " + Reason());
     }
     done += static_cast<std::size_t>(r);
   }
+  diskSize_ = std::max(diskSize_, offset + n);
 }
 
-std::uint64_t BlockFile::Size() const {
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) throw Error(kErrRead, "cannot stat " + path_ + ": " + Reason());
-  return static_cast<std::uint64_t>(st.st_size);
-}
-
-void BlockFile::Truncate(std::uint64_t size) {
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
-    throw Error(kErrWrite, "cannot truncate " + path_ + ": " + Reason());
+void BlockFile::Hold(std::uint64_t offset, const char* data, std::size_t n) {
+  const std::uint64_t end = offset + n;
+  heldEnd_ = std::max(heldEnd_, end);
+  // Runs are never joined (that would copy long runs over and over); bytes
+  // that overlap a run go into it, and bytes in a gap extend the run that
+  // ends where the gap starts, or start a new run.
+  auto run = held_.upper_bound(offset);
+  if (run != held_.begin()) {
+    auto prev = std::prev(run);
+    if (prev->first + prev->second.size() >= offset) run = prev;
+  }
+  std::uint64_t pos = offset;
+  while (pos < end) {
+    if (run != held_.end() && run->first <= pos) {
+      std::vector<char>& bytes = run->second;
+      const std::uint64_t runEnd = run->first + bytes.size();
+      if (runEnd > pos) {
+        const std::uint64_t stop = std::min(runEnd, end);
+        std::memcpy(bytes.data() + (pos - run->first), data + (pos - offset), stop - pos);
+        pos = stop;
+        if (pos == end) break;
+      }
+      auto next = std::next(run);
+      const std::uint64_t stop = next != held_.end() && next->first < end ? next->first : end;
+      if (bytes.size() < kMaxRunBytes) {
+        bytes.insert(bytes.end(), data + (pos - offset), data + (stop - offset));
+      } else {
+        // A long run is left as it is (no regrowing of large buffers); the
+        // next run starts where it ends, and both go out in one write.
+        held_.emplace_hint(next, pos, std::vector<char>(data + (pos - offset), data + (stop - offset)));
+      }
+      heldBytes_ += stop - pos;
+      pos = stop;
+      run = next;
+    } else {
+      const std::uint64_t stop = run != held_.end() && run->first < end ? run->first : end;
+      run = held_.emplace_hint(run, pos, std::vector<char>(data + (pos - offset), data + (stop - offset)));
+      heldBytes_ += stop - pos;
+      pos = stop;
+      ++run;
+    }
   }
 }
 
-void BlockFile::Sync() { ::fdatasync(fd_); }
+void BlockFile::WriteHeld() {
+  // From the end of the file towards its start; runs that follow one another
+  // go out in one call.
+  while (!held_.empty()) {
+    auto last = std::prev(held_.end());
+    auto first = last;
+    std::size_t count = 1;
+    while (first != held_.begin() && count < kMaxRunsPerWrite) {
+      auto before = std::prev(first);
+      if (before->first + before->second.size() != first->first) break;
+      first = before;
+      ++count;
+    }
+    std::vector<iovec> parts;
+    parts.reserve(count);
+    std::size_t total = 0;
+    for (auto it = first;; ++it) {
+      parts.push_back({it->second.data(), it->second.size()});
+      total += it->second.size();
+      if (it == last) break;
+    }
+    WriteVectorToFile(first->first, parts, total);
+    heldBytes_ -= total;
+    held_.erase(first, held_.end());
+  }
+  heldEnd_ = 0;
+}
+
+void BlockFile::WriteVectorToFile(std::uint64_t offset, std::vector<iovec>& parts, std::size_t total) {
+  std::size_t done = 0;
+  std::size_t index = 0;
+  while (done < total) {
+    ssize_t r = ::pwritev(fd_, parts.data() + index, static_cast<int>(parts.size() - index),
+                          static_cast<off_t>(offset + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      throw Error(kErrWrite, "cannot write " + path_ + ": " + Reason());
+    }
+    done += static_cast<std::size_t>(r);
+    // Skip what was written, part of a part included.
+    auto left = static_cast<std::size_t>(r);
+    while (index < parts.size() && left >= parts[index].iov_len) left -= parts[index++].iov_len;
+    if (index < parts.size()) {
+      parts[index].iov_base = static_cast<char*>(parts[index].iov_base) + left;
+      parts[index].iov_len -= left;
+    }
+  }
+  diskSize_ = std::max(diskSize_, offset + total);
+}
+
+void BlockFile::FlushWrites() {
+  WriteHeld();
+  holding_ = false;
+}
+
+void BlockFile::Truncate(std::uint64_t size) {
+  WriteHeld();
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+    throw Error(kErrWrite, "cannot truncate " + path_ + ": " + Reason());
+  }
+  diskSize_ = size;
+}
+
+void BlockFile::Sync() {
+  WriteHeld();
+  ::fdatasync(fd_);
+}
 
 bool FileExists(const std::string& path) {
   struct stat st {};

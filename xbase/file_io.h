@@ -2,11 +2,22 @@
 // All file access of the engine goes through this one class, so that locking
 // and refreshing for several processes sharing a client file can be added in
 // one place.
+//
+// Writes normally reach the file before Write returns. Between HoldWrites and
+// FlushWrites they are kept in memory instead (a write batch): reads, Size
+// and later writes see them as if they were in the file, and FlushWrites
+// writes them out, joining neighbouring writes into one. A batch of appends
+// then costs a few large writes instead of several small ones per record.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+struct iovec;
 
 namespace xbase {
 
@@ -18,6 +29,8 @@ class BlockFile {
   // Creates a file, replacing one that exists; throws Error(kErrCreate).
   static std::unique_ptr<BlockFile> Create(const std::string& path);
 
+  // Writes what is still held back; an error is lost here, so owners flush
+  // before they let go of a file they wrote in a batch.
   ~BlockFile();
   BlockFile(const BlockFile&) = delete;
   BlockFile& operator=(const BlockFile&) = delete;
@@ -28,18 +41,46 @@ class BlockFile {
   std::size_t ReadSome(std::uint64_t offset, void* buffer, std::size_t n) const;
   // Writes n bytes; throws Error(kErrWrite).
   void Write(std::uint64_t offset, const void* buffer, std::size_t n);
-  std::uint64_t Size() const;
+  // The size of the file, counting held writes. Kept in memory: every change
+  // of this process goes through this object. A change by another process
+  // must be picked up by whoever learns of it (the lock, when it is taken).
+  std::uint64_t Size() const { return std::max(diskSize_, heldEnd_); }
+  // Writes what is held back, then cuts or extends the file.
   void Truncate(std::uint64_t size);
   // Flushes the file to the device.
   void Sync();
   bool Writable() const { return writable_; }
   const std::string& Path() const { return path_; }
 
+  // Starts holding writes back (see above).
+  void HoldWrites() { holding_ = true; }
+  // Writes every held-back change, from the end of the file towards its
+  // start (records and pages before the headers that count or point at
+  // them), and stops holding. Throws Error(kErrWrite); what could not be
+  // written stays held, so a later flush can try again.
+  void FlushWrites();
+  bool Holding() const { return holding_; }
+  // Bytes held back in memory.
+  std::size_t HeldBytes() const { return heldBytes_; }
+
  private:
-  BlockFile(int fd, std::string path, bool writable);
+  BlockFile(int fd, std::string path, bool writable, std::uint64_t size);
+  void WriteToFile(std::uint64_t offset, const char* data, std::size_t n);
+  void Hold(std::uint64_t offset, const char* data, std::size_t n);
+  void WriteHeld();
+  void WriteVectorToFile(std::uint64_t offset, std::vector<iovec>& parts, std::size_t total);
+  static constexpr std::size_t kMaxRunsPerWrite = 1024;  // the system's limit of parts per call
+  static constexpr std::size_t kMaxRunBytes = 64 * 1024;  // a run grows no further
+
   int fd_;
   std::string path_;
   bool writable_;
+  std::uint64_t diskSize_;
+  // Held-back writes: non-overlapping runs of bytes by offset.
+  bool holding_ = false;
+  std::map<std::uint64_t, std::vector<char>> held_;
+  std::uint64_t heldEnd_ = 0;
+  std::size_t heldBytes_ = 0;
 };
 
 // True when a file exists at `path`.

@@ -24,6 +24,7 @@ class MemoFile {
                                           std::uint32_t blockSize = kDefaultBlockSize);
 
   const std::string& Path() const { return file_->Path(); }
+  BlockFile& File() { return *file_; }
   std::uint32_t BlockSize() const { return blockSize_; }
   std::uint32_t NextFree() const { return nextFree_; }
 

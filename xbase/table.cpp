@@ -75,6 +75,13 @@ Table::Table(std::string path) : path_(std::move(path)) {
 }
 
 Table::~Table() {
+  try {
+    batchDepth_ = 0;
+    Settle();
+  } catch (const Error&) {
+    // Closing cannot report; EndBatch and every change outside a batch
+    // already wrote or reported what they changed.
+  }
   auto& registry = Registry();
   auto it = registry.find(RegistryKey(path_));
   if (it != registry.end() && it->second.expired()) registry.erase(it);
@@ -333,6 +340,7 @@ void Table::WriteRecord(std::uint32_t recno, const char* record) {
   dbf_->WriteRecord(recno, record);
   ++version_;
   UpdateTags(recno, old.data(), record);
+  Settle();
 }
 
 void Table::WriteMemoField(std::uint32_t recno, char* record, int field, std::string_view text) {
@@ -377,7 +385,49 @@ std::uint32_t Table::Append(char* record, const PendingMemos& pending) {
   std::uint32_t recno = dbf_->AppendRecord(record);
   ++version_;
   UpdateTags(recno, nullptr, record);
+  Settle();
   return recno;
+}
+
+std::vector<BlockFile*> Table::FilesInWriteOrder() const {
+  // Memos before the records that point at them, records before the index
+  // entries that point at them.
+  std::vector<BlockFile*> files;
+  if (memo_) files.push_back(&memo_->File());
+  if (dbf_) files.push_back(&dbf_->File());
+  if (cdx_) files.push_back(&cdx_->File());
+  return files;
+}
+
+void Table::BeginBatch() {
+  if (batchDepth_++ > 0) return;
+  for (BlockFile* file : FilesInWriteOrder()) {
+    if (file->Writable()) file->HoldWrites();
+  }
+}
+
+void Table::EndBatch() {
+  if (batchDepth_ == 0) throw Error(kErrUsage, "no write batch of " + path_ + " is under way");
+  --batchDepth_;
+  Settle();
+}
+
+void Table::WriteHeld() {
+  for (BlockFile* file : FilesInWriteOrder()) {
+    if (!file->Holding()) continue;
+    file->FlushWrites();
+    if (batchDepth_ > 0) file->HoldWrites();
+  }
+}
+
+void Table::Settle() {
+  std::size_t held = 0;
+  bool holding = false;
+  for (BlockFile* file : FilesInWriteOrder()) {
+    held += file->HeldBytes();
+    holding = holding || file->Holding();
+  }
+  if (batchDepth_ > 0 ? held > kBatchLimit : holding) WriteHeld();
 }
 
 std::vector<std::vector<IndexEntry>> Table::BuildEntries() const {
@@ -396,6 +446,7 @@ std::vector<std::vector<IndexEntry>> Table::BuildEntries() const {
 void Table::Reindex() {
   ++version_;
   if (!cdx_) return;
+  WriteHeld();
   auto entries = BuildEntries();
   std::vector<TagInfo> infos;
   for (const auto& t : tags_) infos.push_back(t.cdx->Info());
@@ -409,10 +460,12 @@ void Table::Reindex() {
   cdx_.reset();
   fs::rename(fresh, indexPath);
   cdx_ = CdxFile::Open(indexPath);
+  if (batchDepth_ > 0) cdx_->File().HoldWrites();
   CompileTags();
 }
 
 void Table::Rewrite(bool keepDeleted) {
+  WriteHeld();
   const DbfHeader& header = Header();
   std::string dbfFresh = path_ + ".new";
   std::string memoFresh;
@@ -450,9 +503,11 @@ void Table::Rewrite(bool keepDeleted) {
     memo_.reset();
     fs::rename(memoFresh, memoPath);
     memo_ = MemoFile::Open(memoPath);
+    if (batchDepth_ > 0) memo_->File().HoldWrites();
   }
   fs::rename(dbfFresh, path_);
   dbf_ = DbfFile::Open(path_);
+  if (batchDepth_ > 0) dbf_->File().HoldWrites();
   ++version_;
 }
 
@@ -466,6 +521,7 @@ void Table::CompressMemo() {
 }
 
 void Table::Zap() {
+  WriteHeld();
   dbf_->SetRecordCount(0);
   if (memo_) memo_->Clear();
   Reindex();

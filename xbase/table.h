@@ -88,6 +88,22 @@ class Table : public ExprScope {
   void Reindex();       // rebuilds every tag from the records
   void Zap();           // removes every record
 
+  // --- Write batches ---
+  // Between BeginBatch and EndBatch the table's changes are held in memory
+  // and written together: a few large writes instead of several small ones
+  // per change (file_io.h). Every handle of this process sees the changes at
+  // once; other processes see them when the batch ends. Batches nest; the
+  // outermost EndBatch writes the memo file first, then the table, then the
+  // index. A batch holding more than kBatchLimit bytes writes them and goes
+  // on. EndBatch throws Error(kErrWrite); what could not be written stays
+  // held, and the next change or batch end tries again.
+  static constexpr std::size_t kBatchLimit = std::size_t(4) << 20;
+  void BeginBatch();
+  void EndBatch();
+  bool InBatch() const { return batchDepth_ > 0; }
+  // Writes what a batch holds so far; the batch goes on.
+  void FlushBatch() { WriteHeld(); }
+
   // --- Tags (in the index's directory order, which is by name) ---
   std::size_t TagCount() const { return tags_.size(); }
   const TableTag& Tag(std::size_t i) const { return tags_[i]; }
@@ -113,6 +129,13 @@ class Table : public ExprScope {
   std::vector<std::vector<IndexEntry>> BuildEntries() const;
   std::string MemoPath() const;
   std::string IndexPath() const;
+  // The open files, in the order their held writes go out.
+  std::vector<BlockFile*> FilesInWriteOrder() const;
+  // Writes what the files hold back; they go on holding inside a batch.
+  void WriteHeld();
+  // Ends every change: outside a batch nothing stays held (a failed earlier
+  // write is tried again); inside one, a batch past its limit is written.
+  void Settle();
 
   std::string path_;
   std::string alias_;
@@ -122,6 +145,7 @@ class Table : public ExprScope {
   std::vector<TableTag> tags_;
   CodePage codePage_;
   std::uint64_t version_ = 1;
+  int batchDepth_ = 0;
 };
 
 // A record buffer seen as an expression record.

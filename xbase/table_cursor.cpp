@@ -67,6 +67,10 @@ const char* TableCursor::Record() const {
 
 void TableCursor::Load(std::uint32_t recno) {
   table_->ReadRecord(recno, record_.data());
+  StandOn(recno);
+}
+
+void TableCursor::StandOn(std::uint32_t recno) {
   version_ = table_->Version();
   recno_ = recno;
   eof_ = bof_ = false;
@@ -422,7 +426,8 @@ std::uint32_t TableCursor::Append() {
   if (!appending_) AppendStart(true);
   std::vector<char> copy = record_;
   std::uint32_t recno = table_->Append(copy.data(), pending_);
-  Load(recno);
+  record_ = std::move(copy);  // as written, with its memo pointers
+  StandOn(recno);
   return recno;
 }
 

@@ -86,6 +86,8 @@ class TableCursor : public ExprRecord {
   int MoveToEnd(bool last);
   void Refresh() const;
   void Load(std::uint32_t recno);
+  // Stands on record `recno`, whose bytes are already in the buffer.
+  void StandOn(std::uint32_t recno);
   void SetEof();
   void RequireRecord() const;
   void Store(int field, const std::string& bytes);

@@ -1,9 +1,12 @@
 // Long random sequences of appends, changes (also of memo and key fields),
 // deletes, recalls and packs, compared against a simple in-memory model; the
-// table, memo file and every tag must stay consistent throughout.
+// table, memo file and every tag must stay consistent throughout. Run again
+// in write batches, the same sequence must leave the very same files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,9 +30,15 @@ std::string Join(const std::vector<std::string>& problems) {
   return out;
 }
 
-TEST(TableRandom, ThousandsOfOperationsKeepFilesConsistent) {
-  testing_support::TempDir dir;
-  const std::string path = dir.File("rand.dbf");
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs the sequence on a new table at `path`. With `batched`, most of it runs
+// in write batches (ended, flushed half-way, and packed in), and handles
+// check the model while the changes are still held.
+void RunRandomOperations(const std::string& path, bool batched) {
   CODE4 c4;
   DATA4* a = d4create(&c4, path.c_str(),
                       {{"id", 'C', 8, 0}, {"name", 'C', 12, 0}, {"amt", 'N', 9, 0}, {"flag", 'L', 1, 0},
@@ -79,6 +88,9 @@ TEST(TableRandom, ThousandsOfOperationsKeepFilesConsistent) {
 
   int nextId = 1;
   for (int step = 0; step < 3000; ++step) {
+    if (batched && step % 200 == 0) { ASSERT_EQ(d4batch_begin(a), 0); }
+    if (batched && step % 200 == 90) { ASSERT_EQ(d4flush(b), 0) << c4.errorText; }
+    if (batched && step % 200 == 150 && step < 2800) { ASSERT_EQ(d4batch_end(b), 0) << c4.errorText; }
     DATA4* h = pick(2) ? a : b;
     int op = model.empty() ? 0 : pick(20);
     if (op < 6) {
@@ -117,9 +129,31 @@ TEST(TableRandom, ThousandsOfOperationsKeepFilesConsistent) {
     ASSERT_EQ(c4.errorCode, 0) << c4.errorText;
     if (step % 250 == 0) verify(step);
   }
+  if (batched) { ASSERT_EQ(d4batch_end(a), 0) << c4.errorText; }
   verify(-1);
   ASSERT_EQ(d4memo_compress(a), 0);
   verify(-2);
+}
+
+TEST(TableRandom, ThousandsOfOperationsKeepFilesConsistent) {
+  testing_support::TempDir dir;
+  RunRandomOperations(dir.File("rand.dbf"), false);
+}
+
+TEST(TableRandom, WriteBatchesLeaveTheSameFiles) {
+  testing_support::TempDir dir;
+  const std::string direct = dir.File("direct.dbf"), batched = dir.File("batched.dbf");
+  RunRandomOperations(direct, false);
+  RunRandomOperations(batched, true);
+  for (const char* ext : {"dbf", "fpt", "cdx"}) {
+    const std::string a = FileBytes(xbase::SiblingPath(direct, ext));
+    const std::string b = FileBytes(xbase::SiblingPath(batched, ext));
+    ASSERT_FALSE(a.empty());
+    // Bytes 1 to 3 of a table hold the date of its last change.
+    EXPECT_TRUE(a.size() == b.size() && a.compare(4, std::string::npos, b, 4, std::string::npos) == 0 &&
+                a[0] == b[0])
+        << ext << " files differ";
+  }
 }
 
 }  // namespace
