@@ -206,6 +206,8 @@ bool WriteSample(ClientSession& session, const SampleOptions& options, SampleRes
   const int userCount = static_cast<int>(std::size(kUsers));
   const std::string group = std::string(KXTaskUserMap::kGroupPrefix) + kSampleGroupNumber;
   long long number = LargestIssueNumber(ts);
+  // The issues go out in a few large writes; an early return ends the batch.
+  xbase::WriteBatch batch(ts);
   for (int i = 0; i < options.issues; ++i) {
     const std::string creator = kUsers[dice.Below(userCount)].id;
     const double created = reference - 1 - dice.Below(180) - dice.Below(86400) / 86400.0;
@@ -307,7 +309,7 @@ bool WriteSample(ClientSession& session, const SampleOptions& options, SampleRes
     }
     ++result.issues;
   }
-  if (d4flush(ts) < 0 || d4flush(sh) < 0 || d4flush(session.Accounts()) < 0) {
+  if (batch.Finish() < 0 || d4flush(ts) < 0 || d4flush(sh) < 0 || d4flush(session.Accounts()) < 0) {
     error = EngineError(ts, "cannot write the client file");
     return false;
   }
