@@ -51,29 +51,45 @@ void WriteCsv(const IssueListing& listing, std::ostream& out) {
   }
 }
 
-void WriteJson(const IssueListing& listing, std::ostream& out) {
-  Json::Value array(Json::arrayValue);
-  for (const auto& row : listing.rows) {
-    Json::Value object(Json::objectValue);
-    for (std::size_t i = 0; i < row.size() && i < listing.keys.size(); ++i) {
-      const ListCell& cell = row[i];
-      switch (cell.kind) {
-        case ListCell::Kind::Logical: object[listing.keys[i]] = cell.logical; break;
-        case ListCell::Kind::Number:
-          if (std::floor(cell.number) == cell.number && std::fabs(cell.number) < 1e15)
-            object[listing.keys[i]] = static_cast<Json::Int64>(cell.number);
-          else
-            object[listing.keys[i]] = cell.number;
-          break;
-        case ListCell::Kind::Text: object[listing.keys[i]] = cell.text; break;
-      }
-    }
-    array.append(std::move(object));
-  }
+// One value in JSON, on one line (jsoncpp escapes the text).
+std::string JsonText(const Json::Value& value) {
   Json::StreamWriterBuilder builder;
-  builder["indentation"] = "  ";
+  builder["indentation"] = "";
   builder["emitUTF8"] = true;
-  out << Json::writeString(builder, array) << '\n';
+  return Json::writeString(builder, value);
+}
+
+Json::Value JsonValue(const ListCell& cell) {
+  switch (cell.kind) {
+    case ListCell::Kind::Logical: return cell.logical;
+    case ListCell::Kind::Number:
+      if (std::floor(cell.number) == cell.number && std::fabs(cell.number) < 1e15) {
+        return static_cast<Json::Int64>(cell.number);
+      }
+      return cell.number;
+    case ListCell::Kind::Text: break;
+  }
+  return cell.text;
+}
+
+// An array of objects whose keys keep the view's column order (a JSON
+// library's object would sort them).
+void WriteJson(const IssueListing& listing, std::ostream& out) {
+  if (listing.rows.empty()) {
+    out << "[]\n";
+    return;
+  }
+  out << "[\n";
+  for (std::size_t r = 0; r < listing.rows.size(); ++r) {
+    const auto& row = listing.rows[r];
+    out << "  {";
+    const std::size_t n = std::min(row.size(), listing.keys.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      out << (i ? ",\n    " : "\n    ") << JsonText(listing.keys[i]) << ": " << JsonText(JsonValue(row[i]));
+    }
+    out << (n ? "\n  }" : "}") << (r + 1 < listing.rows.size() ? ",\n" : "\n");
+  }
+  out << "]\n";
 }
 
 }  // namespace
