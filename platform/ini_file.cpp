@@ -8,6 +8,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/ascii_case.h"
+
 namespace platform::ini {
 namespace {
 
@@ -17,16 +19,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // One line of an INI text, classified.
 struct Line {
@@ -86,8 +78,8 @@ std::optional<std::string> Lookup(std::string_view text, std::string_view sectio
   for (std::string_view raw : SplitLines(text)) {
     const Line line = Classify(raw);
     if (line.kind == Line::kSection)
-      inSection = SameName(line.name, section);
-    else if (line.kind == Line::kEntry && inSection && SameName(line.name, key))
+      inSection = EqualsIgnoringAsciiCase(line.name, section);
+    else if (line.kind == Line::kEntry && inSection && EqualsIgnoringAsciiCase(line.name, key))
       return Unquote(line.value);
   }
   return std::nullopt;
@@ -106,10 +98,10 @@ std::string WithValue(std::string_view text, std::string_view section, std::stri
         out.insert(out.begin() + lastEntryOfSection + 1, entry);
         done = true;
       }
-      inSection = SameName(line.name, section);
+      inSection = EqualsIgnoringAsciiCase(line.name, section);
       if (inSection) lastEntryOfSection = static_cast<std::ptrdiff_t>(out.size());
     } else if (!done && inSection && line.kind == Line::kEntry) {
-      if (SameName(line.name, key)) {
+      if (EqualsIgnoringAsciiCase(line.name, key)) {
         out.push_back(entry);
         done = true;
         continue;

@@ -5,21 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/ascii_case.h"
 #include "platform/date_time.h"
 
 namespace platform {
 namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::string_view TrimBlanks(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -171,14 +161,14 @@ std::string FormatNumber(double v) {
 
 std::optional<Variant> PropertyBag::GetProperty(std::string_view name) const {
   for (const auto& [key, value] : properties_) {
-    if (EqualNoCase(key, name)) return *value;
+    if (EqualsIgnoringAsciiCase(key, name)) return *value;
   }
   return std::nullopt;
 }
 
 bool PropertyBag::PutProperty(std::string_view name, const Variant& value) {
   for (auto& [key, stored] : properties_) {
-    if (EqualNoCase(key, name)) {
+    if (EqualsIgnoringAsciiCase(key, name)) {
       stored = std::make_shared<const Variant>(value);
       return true;
     }
@@ -311,8 +301,8 @@ std::optional<bool> Variant::ToBool() const {
   if (vt_ == VT_BOOL) return BoolValue();
   if (vt_ == VT_BSTR) {
     const std::string_view t = TrimBlanks(BstrValue());
-    if (EqualNoCase(t, "true")) return true;
-    if (EqualNoCase(t, "false")) return false;
+    if (EqualsIgnoringAsciiCase(t, "true")) return true;
+    if (EqualsIgnoringAsciiCase(t, "false")) return false;
   }
   const auto d = ToDouble();
   if (!d) return std::nullopt;
