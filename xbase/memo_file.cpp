@@ -68,15 +68,25 @@ void MemoFile::Clear() {
 
 std::uint32_t MemoFile::Length(std::uint32_t block) const {
   if (block == 0) return 0;
-  std::uint64_t offset = static_cast<std::uint64_t>(block) * blockSize_;
-  std::uint64_t size = file_->Size();
-  if (offset < kHeaderSize || offset + 8 > size) {
+  unsigned char head[8];
+  return CheckedLength(block, head, ReadHead(block, head, sizeof head));
+}
+
+std::size_t MemoFile::ReadHead(std::uint32_t block, unsigned char* buffer, std::size_t n) const {
+  const std::uint64_t offset = static_cast<std::uint64_t>(block) * blockSize_;
+  if (offset < kHeaderSize || offset + 8 > file_->Size()) {
     throw Error(kErrMemo, Path() + ": memo block " + std::to_string(block) + " is past the end of the file");
   }
-  unsigned char head[8];
-  file_->Read(offset, head, 8);
-  std::uint32_t length = Be32(head + 4);
-  if (offset + 8 + length > size) {
+  return file_->ReadSome(offset, buffer, n);
+}
+
+std::uint32_t MemoFile::CheckedLength(std::uint32_t block, const unsigned char* head, std::size_t got) const {
+  if (got < 8) {
+    throw Error(kErrMemo, Path() + ": memo block " + std::to_string(block) + " is past the end of the file");
+  }
+  const std::uint64_t offset = static_cast<std::uint64_t>(block) * blockSize_;
+  const std::uint32_t length = Be32(head + 4);
+  if (offset + 8 + length > file_->Size()) {
     throw Error(kErrMemo, Path() + ": the memo at block " + std::to_string(block) +
                               " runs past the end of the file");
   }
@@ -84,9 +94,17 @@ std::uint32_t MemoFile::Length(std::uint32_t block) const {
 }
 
 std::string MemoFile::Read(std::uint32_t block) const {
-  std::uint32_t length = Length(block);
+  if (block == 0) return {};
+  // Most memos are short: one read brings the head and the text together.
+  unsigned char first[512];
+  const std::size_t got = ReadHead(block, first, sizeof first);
+  const std::uint32_t length = CheckedLength(block, first, got);
   std::string bytes(length, '\0');
-  if (length > 0) file_->Read(static_cast<std::uint64_t>(block) * blockSize_ + 8, bytes.data(), length);
+  const std::size_t have = std::min<std::size_t>(length, got - 8);
+  std::copy(first + 8, first + 8 + have, bytes.begin());
+  if (have < length) {
+    file_->Read(static_cast<std::uint64_t>(block) * blockSize_ + 8 + have, bytes.data() + have, length - have);
+  }
   return bytes;
 }
 

@@ -42,6 +42,11 @@ class MemoFile {
  private:
   MemoFile(std::unique_ptr<BlockFile> file, std::uint32_t blockSize, std::uint32_t nextFree);
   std::uint32_t BlocksFor(std::uint64_t length) const;
+  // Reads up to n bytes from the start of the memo at `block` (a block past
+  // the end of the file throws); returns how many were there.
+  std::size_t ReadHead(std::uint32_t block, unsigned char* buffer, std::size_t n) const;
+  // The length in a memo's head, checked against the end of the file.
+  std::uint32_t CheckedLength(std::uint32_t block, const unsigned char* head, std::size_t got) const;
   void WriteHeader();
 
   std::unique_ptr<BlockFile> file_;
