@@ -37,6 +37,18 @@ std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
+// A text read from the table as a value, its blanks trimmed when asked. The
+// text is moved into the value: a walk reads many long texts.
+Variable TextValue(std::string text, bool trim) {
+  if (trim) {
+    const std::string_view trimmed = TrimBlanks(text);
+    const auto leading = static_cast<std::size_t>(trimmed.data() - text.data());
+    text.resize(leading + trimmed.size());
+    text.erase(0, leading);
+  }
+  return Variable(std::move(text));
+}
+
 // "CCYYMMDD" of a stored date field -> a date value; blank or invalid -> empty.
 Variable DateFromStored(std::string_view text) {
   text = TrimBlanks(text);
@@ -143,6 +155,22 @@ class Rowset::Access {
   Rowset& rowset_;
 };
 
+// The bracket of an operation that only reads the current record. When the
+// cursor was restored to a known place it is still there at the end, so it
+// need not be saved again: a walk reading every field pays for one restore
+// check per read and nothing more.
+class Rowset::ReadAccess {
+ public:
+  explicit ReadAccess(Rowset& rowset) : rowset_(rowset), kept_(rowset_.BeginAccess()) {}
+  ~ReadAccess() { rowset_.EndReadAccess(kept_); }
+  ReadAccess(const ReadAccess&) = delete;
+  ReadAccess& operator=(const ReadAccess&) = delete;
+
+ private:
+  Rowset& rowset_;
+  bool kept_;
+};
+
 // Answers the filter for names that are extra columns.
 class Rowset::ExtraColumns : public xbase::NameResolver {
  public:
@@ -245,8 +273,7 @@ void Rowset::Refresh() {
       d4tag_select(table_, tag);
     }
   }
-  TAG4* selected = d4tag_selected(table_);
-  savedTagName_ = selected ? t4alias(selected) : "";
+  savedTag_ = d4tag_selected(table_);
 
   cachedCount_ = -1;
   position_ = -1;
@@ -267,15 +294,12 @@ void Rowset::Refresh() {
   iterator_ = std::move(iterator);
 }
 
-void Rowset::BeginAccess() {
+bool Rowset::BeginAccess() {
   if (options_ & kReopen) Refresh();
-  if (nesting_++ > 0 || !table_) return;
+  if (nesting_++ > 0 || !table_) return false;
 
-  TAG4* selected = d4tag_selected(table_);
-  const char* selectedName = selected ? t4alias(selected) : "";
-  if (savedTagName_ != selectedName) {
-    d4tag_select(table_, savedTagName_.empty() ? nullptr : d4tag(table_, savedTagName_.c_str()));
-  }
+  // Tag handles belong to the table handle and stay valid while it is open.
+  if (d4tag_selected(table_) != savedTag_) d4tag_select(table_, savedTag_);
   if (savedEof_) {
     if (!d4eof(table_)) d4go_eof(table_);
   } else if (savedRecord_ == 0) {
@@ -292,13 +316,22 @@ void Rowset::BeginAccess() {
     --nesting_;
     Check();
   }
+  // Without a saved place (-1) the table's own position is taken over, which
+  // only the full save at the end does.
+  return savedEof_ || savedRecord_ >= 0;
+}
+
+void Rowset::EndReadAccess(bool cursorKept) {
+  if (cursorKept) {
+    --nesting_;
+    return;
+  }
+  EndAccess();
 }
 
 void Rowset::EndAccess() {
   if (--nesting_ > 0 || !table_) return;
-  TAG4* selected = d4tag_selected(table_);
-  const char* selectedName = selected ? t4alias(selected) : "";
-  if (savedTagName_ != selectedName) savedTagName_ = selectedName;
+  savedTag_ = d4tag_selected(table_);
   savedEof_ = d4eof(table_) != 0;
   savedRecord_ = d4recno(table_);
   if (savedRecord_ != 0 && (options_ & kNewRecordPending)) {
@@ -314,8 +347,7 @@ void Rowset::EndAccess() {
   }
 }
 
-void Rowset::Check() {
-  if (!code_ || code_->errorCode >= 0) return;
+void Rowset::ThrowEngineError() {
   const int code = code_->errorCode;
   std::string text = code_->errorText;
   error4set(code_, 0);
@@ -340,14 +372,7 @@ TAG4* Rowset::FindTag(std::string_view nameOrExpression) const {
   return nullptr;
 }
 
-FIELD4* Rowset::Field(std::string_view name) const {
-  if (!table_ || name.empty()) return nullptr;
-  char buffer[64];
-  if (name.size() >= sizeof buffer) return nullptr;  // longer than any field name
-  std::memcpy(buffer, name.data(), name.size());
-  buffer[name.size()] = '\0';
-  return d4field(table_, buffer);
-}
+FIELD4* Rowset::Field(std::string_view name) { return fields_.Find(table_, name).field; }
 
 MemoryRowset::Rowset& Rowset::Extras() {
   if (!extras_) extras_ = std::make_unique<MemoryRowset::Rowset>();
@@ -401,20 +426,14 @@ void Rowset::SetObjectGUIDList(const CObjectGUIDList& list) {
 
 // --- Reading ----------------------------------------------------------------------
 
-Variable Rowset::ReadField(FIELD4* field, bool trim) const {
-  switch (f4type(field)) {
+Variable Rowset::ReadField(FIELD4* field, char type, bool trim) {
+  switch (type) {
     case 'D': return DateFromStored(f4str(field));
     case 'L': return Variable(f4true(field) ? 1 : 0);
     case 'N':
     case 'F': return NumberFromStored(TrimBlanks(f4str(field)));
-    case 'M': {
-      const std::string text = f4memo_str(field);
-      return trim ? Variable(TrimBlanks(text)) : Variable(text);
-    }
-    default: {
-      const std::string text = f4str(field);
-      return trim ? Variable(TrimBlanks(text)) : Variable(text);
-    }
+    case 'M': return TextValue(f4memo_str(field), trim);
+    default: return TextValue(f4str(field), trim);
   }
 }
 
@@ -422,9 +441,9 @@ Variable Rowset::GetValue(std::string_view name, bool trim) {
   if (!table_) {
     return extras_ ? extras_->ValueIn(-1, name) : Variable::Empty();
   }
-  Access access(*this);
-  if (FIELD4* field = Field(name)) {
-    Variable value = ReadField(field, trim);
+  ReadAccess access(*this);
+  if (const CachedField field = fields_.Find(table_, name); field.field) {
+    Variable value = ReadField(field.field, field.type, trim);
     Check();
     return value;
   }
@@ -438,8 +457,9 @@ Variable Rowset::GetValueAt(int column, bool trim) {
   if (!table_ || column < 1) return {};
   const int tableColumns = d4num_fields(table_);
   if (column <= tableColumns) {
-    Access access(*this);
-    Variable value = ReadField(d4field_j(table_, column), trim);
+    ReadAccess access(*this);
+    FIELD4* field = d4field_j(table_, column);
+    Variable value = ReadField(field, f4type(field), trim);
     Check();
     return value;
   }
@@ -452,7 +472,7 @@ Variable Rowset::GetValueAt(int column, bool trim) {
 
 VirtualRowset::RowImage Rowset::GetValues(const VirtualRowset::RowImage& names) {
   VirtualRowset::RowImage out;
-  Access access(*this);
+  ReadAccess access(*this);
   for (const auto& entry : names.ByName()) out.SetNamed(entry.first, GetValue(entry.first));
   return out;
 }
@@ -460,11 +480,11 @@ VirtualRowset::RowImage Rowset::GetValues(const VirtualRowset::RowImage& names) 
 VirtualRowset::RowImage Rowset::GetRecord() {
   VirtualRowset::RowImage out;
   if (!table_) return out;
-  Access access(*this);
+  ReadAccess access(*this);
   const int count = d4num_fields(table_);
   for (int j = 1; j <= count; ++j) {
     FIELD4* field = d4field_j(table_, j);
-    Variable value = ReadField(field, false);
+    Variable value = ReadField(field, f4type(field), false);
     out.SetNamed(f4name(field), value);
     out.SetAt(j, std::move(value));
   }
@@ -702,32 +722,32 @@ bool Rowset::Pack() {
 
 bool Rowset::IsEOF() {
   if (!table_) return true;
-  Access access(*this);
+  ReadAccess access(*this);
   return d4eof(table_) != 0;
 }
 
 bool Rowset::IsBOF() {
   if (!table_) return true;
-  Access access(*this);
+  ReadAccess access(*this);
   return d4bof(table_) != 0;
 }
 
 bool Rowset::IsDeleted() {
   if (!table_) return false;
-  Access access(*this);
+  ReadAccess access(*this);
   return !d4eof(table_) && d4deleted(table_) != 0;
 }
 
 long Rowset::GetRecordNumber() {
   if (!table_) return -1;
-  Access access(*this);
+  ReadAccess access(*this);
   return d4recno(table_);
 }
 
 std::unique_ptr<VirtualRowset::Bookmark> Rowset::GetBookmark() {
   std::uint32_t record = VirtualRowset::kEndOfTable;
   if (table_) {
-    Access access(*this);
+    ReadAccess access(*this);
     if (!d4eof(table_)) record = static_cast<std::uint32_t>(d4recno(table_));
   }
   return std::make_unique<Bookmark>(record);

@@ -5,7 +5,9 @@
 //
 // Several rowsets may share one open table, each with its own cursor: every
 // operation restores this rowset's tag and position before it touches the
-// table and saves them afterwards. A record started with AddNew exists, as
+// table and saves them afterwards (a read that does not move keeps the saved
+// place as it was). Field handles are looked up once per name and kept (see
+// field_handle_cache.h). A record started with AddNew exists, as
 // record number 0, until Update appends it.
 //
 // Extra columns - names the table lacks - are kept in an attached memory
@@ -24,6 +26,7 @@
 #include "platform/guid.h"
 #include "store/codebase_bookmark.h"
 #include "store/db_exception.h"
+#include "store/field_handle_cache.h"
 #include "store/memory_rowset.h"
 #include "store/virtual_rowset.h"
 #include "xbase/codebase.h"
@@ -151,20 +154,29 @@ class Rowset : public VirtualRowset::Rowset {
 
  private:
   class Access;
+  class ReadAccess;
   class ExtraColumns;
   friend class Access;
+  friend class ReadAccess;
   friend class ExtraColumns;
 
   void Refresh();
   void OpenTable();
-  void BeginAccess();
+  bool BeginAccess();
   void EndAccess();
-  void Check();
+  void EndReadAccess(bool cursorKept);
+  // Raises the environment's pending engine error, if any, as CDBException.
+  // Inline: it follows every engine call, and errors are rare.
+  void Check() {
+    if (code_ && code_->errorCode < 0) ThrowEngineError();
+  }
+  [[noreturn]] void ThrowEngineError();
   void CheckMove(int result);
   TAG4* FindTag(std::string_view nameOrExpression) const;
-  FIELD4* Field(std::string_view name) const;
+  FIELD4* Field(std::string_view name);
   MemoryRowset::Rowset& Extras();
-  VariantVariable::Variable ReadField(FIELD4* field, bool trim) const;
+  // Reads a field of the current record; `type` is the field's engine type.
+  static VariantVariable::Variable ReadField(FIELD4* field, char type, bool trim);
   void WriteField(FIELD4* field, const VariantVariable::Variable& value, bool large);
   bool MoveInList(long steps);
   bool GoToListNode(int direction = 1);
@@ -179,8 +191,10 @@ class Rowset : public VirtualRowset::Rowset {
   std::unique_ptr<X4FILTER> iterator_;
   std::unique_ptr<ExtraColumns> resolver_;
 
+  FieldHandleCache fields_;
+
   // This rowset's cursor between accesses.
-  std::string savedTagName_;  // empty: record order
+  TAG4* savedTag_ = nullptr;  // null: record order
   long savedRecord_ = -1;  // -1: none yet; 0: a pending new record
   bool savedEof_ = false;
   std::shared_ptr<DATA4STATE> savedNewRecord_;

@@ -6,15 +6,20 @@ namespace VariantVariable {
 
 Variable::Variable(const platform::Variant& value) : value_(value) {}
 
-Variable::Variable(std::string_view text) {
+Variable::Storage Variable::Narrow(std::string_view text) {
   if (text.size() < sizeof(ShortNarrow::bytes)) {
-    ShortNarrow s;
-    std::memcpy(s.bytes.data(), text.data(), text.size());
-    s.bytes[text.size()] = '\0';
-    value_ = s;
-  } else {
-    value_ = HeapNarrow{std::string(text)};
+    Storage storage(std::in_place_type<ShortNarrow>);
+    auto& bytes = std::get<ShortNarrow>(storage).bytes;
+    std::memcpy(bytes.data(), text.data(), text.size());
+    bytes[text.size()] = '\0';
+    return storage;
   }
+  return Storage(std::in_place_type<HeapNarrow>, HeapNarrow{std::string(text)});
+}
+
+Variable::Storage Variable::Narrow(std::string&& text) {
+  if (text.size() < sizeof(ShortNarrow::bytes)) return Narrow(std::string_view(text));
+  return Storage(std::in_place_type<HeapNarrow>, HeapNarrow{std::move(text)});
 }
 
 Variable::Variable(std::u16string_view wide) {

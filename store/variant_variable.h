@@ -35,9 +35,11 @@ class Variable {
  public:
   Variable() = default;  // VT_EMPTY
   Variable(const platform::Variant& value);       // NOLINT: a VARIANT is a value
-  Variable(std::string_view text);                // NOLINT: short form or VT_LPSTR
+  Variable(std::string_view text) : value_(Narrow(text)) {}  // NOLINT: short form or VT_LPSTR
   Variable(const char* text) : Variable(std::string_view(text ? text : "")) {}  // NOLINT
   Variable(const std::string& text) : Variable(std::string_view(text)) {}       // NOLINT
+  // Takes a long text over without copying it.
+  Variable(std::string&& text) : value_(Narrow(std::move(text))) {}  // NOLINT: short form or VT_LPSTR
   Variable(std::u16string_view wide);             // NOLINT: kShortWideString or VT_LPWSTR
   Variable(int value) : Variable(platform::Variant::I4(value)) {}               // NOLINT
   Variable(std::int64_t value) : Variable(platform::Variant::I8(value)) {}      // NOLINT
@@ -102,7 +104,13 @@ class Variable {
     platform::BSTR bstr;
   };
 
-  std::variant<platform::Variant, ShortNarrow, HeapNarrow, ShortWide, HeapWide> value_;
+  using Storage = std::variant<platform::Variant, ShortNarrow, HeapNarrow, ShortWide, HeapWide>;
+  // The storage of a narrow text, built in place: the rowsets make one per
+  // field read.
+  static Storage Narrow(std::string_view text);
+  static Storage Narrow(std::string&& text);
+
+  Storage value_;
   mutable std::shared_ptr<ConversionCache> cache_;
 };
 

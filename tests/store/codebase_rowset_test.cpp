@@ -2,6 +2,9 @@
 // field type, extra columns, seeking, counting and errors.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
+
 #include "platform/guid.h"
 #include "store/codebase_rowset.h"
 #include "store/rowset_list.h"
@@ -11,6 +14,12 @@ namespace {
 
 using store_test::IssueTable;
 using VariantVariable::Variable;
+
+std::string TrimmedCopy(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
 
 std::vector<std::string> Ids(CodeBaseRowset::Rowset& rows) {
   std::vector<std::string> ids;
@@ -187,6 +196,104 @@ TEST(CodeBaseRowset, WritesValuesByFieldType) {
   }
   rows.SetValue("day", Variable(""));
   EXPECT_TRUE(rows.GetValue("day").IsEmpty());
+}
+
+TEST(CodeBaseRowset, FieldsAreFoundByAnySpellingInAnyOrder) {
+  IssueTable t;
+  const std::string subject = "   a subject longer than the short form   ";
+  store_test::AppendRecord(t.table, {{"id", "1"}, {"subject", subject}, {"status", "N"}});
+  store_test::AppendRecord(t.table, {{"id", "2"}, {"subject", "short"}, {"status", "C"}});
+  store_test::AppendRecord(t.table, {{"id", "3"}, {"status", "D"}});
+  CodeBaseRowset::Rowset rows(&t.code, "ts", "T14");
+
+  // Each record reads the names in another order and spelling, so that the
+  // walk's usual next name is often not the one asked for.
+  const std::vector<std::vector<std::string>> orders = {
+      {"id", "subject", "status", "nosuch"}, {"STATUS", "nosuch", "Id", "SUBJECT"}, {"nosuch", "Subject", "ID", "status"}};
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"id", {"1", "2", "3"}}, {"subject", {TrimmedCopy(subject), "short", ""}}, {"status", {"N", "C", "D"}},
+      {"nosuch", {"", "", ""}}};
+  auto walk = [&] {
+    std::size_t record = 0;
+    for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext(), ++record) {
+      ASSERT_LT(record, orders.size());
+      for (const auto& name : orders[record]) {
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(rows.GetValue(name, true).ToString(), expected.at(lower)[record]) << name << " " << record;
+      }
+    }
+    EXPECT_EQ(record, 3u);
+  };
+  walk();
+  rows.MoveFirst();
+  EXPECT_EQ(rows.GetValue("subject").ToString(), subject + std::string(100 - subject.size(), ' '));
+  EXPECT_TRUE(rows.GetValue("nosuch").IsEmpty());
+
+  // The table rebuilt under the rowset: the same fields are read.
+  ASSERT_EQ(d4reindex(t.table), 0);
+  walk();
+
+  // A name read as missing becomes an extra column of this rowset only.
+  CodeBaseRowset::Rowset other(&t.code, "ts", "T1");
+  EXPECT_EQ(other.AddColumn("nosuch", Variable("x")), 1);
+  rows.MoveFirst();
+  EXPECT_TRUE(rows.GetValue("nosuch").IsEmpty());
+  EXPECT_FALSE(rows.HasField("NOSUCH"));
+  other.MoveFirst();
+  EXPECT_EQ(other.GetValue("NoSuch").ToString(), "x");
+  EXPECT_EQ(rows.AddColumn("nosuch", Variable("y")), 1);
+  EXPECT_EQ(rows.GetValue("nosuch").ToString(), "y");
+  EXPECT_EQ(rows.GetValue("NOSUCH").ToString(), "y");
+
+  // Packing renumbers the records; the fields still read right.
+  rows.MoveFirst();
+  rows.Delete();
+  rows.Pack();
+  std::vector<std::string> seen;
+  for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
+    seen.push_back(rows.GetValue("ID", true).ToString() + rows.GetValue("status").ToString());
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"2C", "3D"}));
+}
+
+TEST(CodeBaseRowset, ReadsKeepTheRowsetsPlaceWhenTheTableMovesUnderIt) {
+  IssueTable t({"1", "2", "3"});
+  CodeBaseRowset::Rowset rows(&t.code, "ts", "T14");
+
+  // Not yet placed, the rowset takes the table's place and then keeps it.
+  ASSERT_EQ(d4go(t.table, 2), r4success);
+  EXPECT_EQ(rows.GetValue("id", true).ToString(), "2");
+  ASSERT_EQ(d4go(t.table, 3), r4success);
+  EXPECT_EQ(rows.GetValue("id", true).ToString(), "2");
+
+  // Placed: reads and moves start from its own record and tag.
+  rows.MoveFirst();
+  ASSERT_EQ(d4go(t.table, 3), r4success);
+  d4tag_select(t.table, nullptr);
+  EXPECT_EQ(rows.GetValue("id", true).ToString(), "1");
+  EXPECT_EQ(rows.GetRecordNumber(), 1);
+  ASSERT_EQ(d4go(t.table, 3), r4success);
+  rows.MoveNext();
+  EXPECT_EQ(rows.GetValue("id", true).ToString(), "2");
+
+  rows.MoveToEOF();
+  ASSERT_EQ(d4top(t.table), r4success);
+  EXPECT_TRUE(rows.IsEOF());
+  EXPECT_EQ(VirtualRowset::BookmarkRecordNumber(*rows.GetBookmark()), VirtualRowset::kEndOfTable);
+  EXPECT_EQ(rows.GetValue("id", true).ToString(), "");
+
+  // A pending new record keeps its values however often it is read.
+  rows.AddNew();
+  rows.SetValue("id", Variable("9"));
+  ASSERT_EQ(d4top(t.table), r4success);
+  EXPECT_EQ(rows.GetValue("id", true).ToString(), "9");
+  ASSERT_EQ(d4go(t.table, 2), r4success);
+  EXPECT_EQ(rows.GetValue("id", true).ToString(), "9");
+  EXPECT_EQ(rows.GetRecordNumber(), 0);
+  rows.Update();
+  EXPECT_EQ(rows.GetRecordNumber(), 4);
+  EXPECT_EQ(rows.Seek("9", "T14"), 4);
 }
 
 TEST(CodeBaseRowset, ExtraColumnsLiveUnderRecordNumbers) {
