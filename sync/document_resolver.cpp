@@ -11,7 +11,9 @@ bool HasKxguid(CodeBaseRowset::Rowset& rowset, const std::string& id, std::strin
   if (!rowset.IsOpen() || id.empty()) return false;
   const std::optional<std::string> key = PaddedKey(id, rowset.GetFieldLength("kxguid"));
   if (!key) return false;
-  if (rowset.Seek(*key, tag, true) >= 0) return true;
+  // Among live records: a deleted one (not yet packed away) is gone, as it
+  // is for the filtered search below.
+  if (rowset.Seek(*key, tag, false) >= 0) return true;
   if (rowset.GetTable() && d4tag(rowset.GetTable(), std::string(tag).c_str())) return false;
   // Without the tag: filter on the padded id, so that it matches whole values only.
   std::string quoted;

@@ -6,6 +6,7 @@
 #include "host/settings_collection.h"
 #include "store/codebase_rowset.h"
 #include "sync/document_resolver.h"
+#include "sync/rowset_batch.h"
 #include "sync/rowset_keys.h"
 #include "xbase/codebase.h"
 
@@ -75,6 +76,9 @@ GuidSet CopyIssues(CODE4* context, const std::string& source, const std::string&
   Rowset to(context, destination + "ts.dbf", "T1");
   if (!from.IsOpen() || !to.IsOpen()) return copied;
   DocumentResolver documents(context, destination + "sh.dbf", options.documentMap);
+  // The destination's writes are held and written together; a failed end
+  // fails the copy (CDBException).
+  RowsetWriteBatch writes(to);
 
   for (from.MoveFirst(); !from.IsEOF(); from.MoveNext()) {
     if ((!options.includeCompleted && IsCompletedStatus(FieldText(from, "status"))) ||
@@ -85,7 +89,8 @@ GuidSet CopyIssues(CODE4* context, const std::string& source, const std::string&
     const std::string guid = FieldText(from, "kxguid");
     const std::string number = FieldText(from, "id");
     const bool numberIsFree = KeyIsFree(to, number, "id", "T14");
-    const bool exists = !guid.empty() && SeekValue(to, guid, "kxguid", "T1") >= 0;
+    // An issue deleted from the destination (not yet packed) is not there.
+    const bool exists = !guid.empty() && SeekLiveValue(to, guid, "kxguid", "T1") >= 0;
 
     if (exists) {
       if (!options.overwriteExisting) {
@@ -110,6 +115,7 @@ GuidSet CopyIssues(CODE4* context, const std::string& source, const std::string&
     ++(exists ? result.issuesOverwritten : result.issuesAdded);
     copied.insert(guid);
   }
+  writes.Finish();
   return copied;
 }
 
@@ -163,6 +169,7 @@ void CopyAnnotations(CODE4* context, const std::string& source, const std::strin
   }
   from.SetFilter(*options.annotationFilter);
   DocumentResolver documents(context, destination + "sh.dbf", options.documentMap);
+  RowsetWriteBatch writes(to);
 
   for (from.MoveFirst(); !from.IsEOF(); from.MoveNext()) {
     if (copied.count(FieldText(from, "argument")) == 0) continue;
@@ -200,6 +207,7 @@ void CopyAnnotations(CODE4* context, const std::string& source, const std::strin
     to.Update();
     ++(exists ? result.annotationsOverwritten : result.annotationsAdded);
   }
+  writes.Finish();
 }
 
 }  // namespace task_sync

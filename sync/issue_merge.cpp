@@ -1,6 +1,8 @@
 #include "sync/issue_merge.h"
 
+#include <array>
 #include <cstring>
+#include <memory>
 
 #include "sync/rowset_keys.h"
 
@@ -23,6 +25,103 @@ bool NumberIsFreeIn(CodeBaseRowset::Rowset& loser, const std::string& number) {
   const bool free = KeyIsFree(loser, number, "id", "T14");
   loser.SetBookmark(*at);
   return free;
+}
+
+// Which side's value a field takes: the group whose stamp decides it.
+enum class Decider { Record, Description, Resolution, ClearingOrDescription, ClearingOrRecord };
+
+struct MergeStep {
+  std::string_view field;
+  Decider group;
+};
+
+// The fields of an issue in the order UpdateRowset carries them across.
+constexpr std::array<MergeStep, 28> kMergeSteps = {{
+    {"modifiedon", Decider::Record},
+    {"kxdated", Decider::Description},
+    {"id", Decider::Description},
+    {"subject", Decider::Description},
+    {"type", Decider::Description},
+    {"assignedto", Decider::Description},
+    {"docid", Decider::Description},
+    {"starton", Decider::Description},
+    {"dueon", Decider::Description},
+    {"priority", Decider::Description},
+    {"roll", Decider::Description},
+    {"archive", Decider::Description},
+    {"cleared", Decider::ClearingOrDescription},
+    {"desc", Decider::Description},
+    {"clearedon", Decider::ClearingOrRecord},
+    {"kxdater", Decider::Resolution},
+    {"status", Decider::Resolution},
+    {"reminder", Decider::Resolution},
+    {"percent", Decider::Resolution},
+    {"resolution", Decider::Resolution},
+    {"completeon", Decider::Record},
+    {"historycom", Decider::Record},
+    {"historycre", Decider::Record},
+    {"objectid", Decider::Record},
+    {"objecttype", Decider::Record},
+    {"field", Decider::Record},
+    {"clearedby", Decider::Record},
+    {"completeby", Decider::Record},
+}};
+
+constexpr std::size_t StepOf(std::string_view field) {
+  for (std::size_t i = 0; i < kMergeSteps.size(); ++i) {
+    if (kMergeSteps[i].field == field) return i;
+  }
+  return kMergeSteps.size();
+}
+
+constexpr std::size_t kNumberStep = StepOf("id");
+constexpr std::size_t kRecordStamp = StepOf("modifiedon");
+constexpr std::size_t kDescriptionStamp = StepOf("kxdated");
+constexpr std::size_t kResolutionStamp = StepOf("kxdater");
+constexpr std::size_t kClearingStamp = StepOf("clearedon");
+static_assert(kNumberStep < kMergeSteps.size() && kClearingStamp < kMergeSteps.size());
+
+constexpr std::array<std::string_view, kMergeSteps.size()> MergedFieldNames() {
+  std::array<std::string_view, kMergeSteps.size()> names{};
+  for (std::size_t i = 0; i < kMergeSteps.size(); ++i) names[i] = kMergeSteps[i].field;
+  return names;
+}
+constexpr std::array<std::string_view, kMergeSteps.size()> kMergedFieldNames = MergedFieldNames();
+
+bool AWins(Decider group, const NewerGroups& newer) {
+  switch (group) {
+    case Decider::Record: return newer.record;
+    case Decider::Description: return newer.description;
+    case Decider::Resolution: return newer.resolution;
+    case Decider::ClearingOrDescription: return newer.clearing || newer.description;
+    case Decider::ClearingOrRecord: return newer.clearing || newer.record;
+  }
+  return false;
+}
+
+// True when the stamp of field `step` is strictly later in `a` than in `b`.
+// Character stamps are read from their stored texts: alike texts are alike
+// stamps, and only differing ones are converted. Other stamps (or fields
+// that cannot be compared so) are read through the rowsets.
+bool LaterInA(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b, const FieldPairs& fields, std::size_t step) {
+  if (fields.Type(step) == 'C') {
+    if (const auto texts = fields.StoredTexts(step)) {
+      if (texts->first == texts->second) return false;
+      // As rowset text: up to the first NUL byte.
+      return StampFromText(texts->second.c_str()) < StampFromText(texts->first.c_str());
+    }
+  }
+  const std::string_view name = fields.Name(step);
+  return StampOf(b, name) < StampOf(a, name);
+}
+
+NewerGroups StampsOf(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b, const FieldPairs& fields) {
+  NewerGroups newer;
+  newer.record = LaterInA(a, b, fields, kRecordStamp);
+  newer.description = LaterInA(a, b, fields, kDescriptionStamp);
+  newer.resolution = LaterInA(a, b, fields, kResolutionStamp);
+  newer.clearing = LaterInA(a, b, fields, kClearingStamp);
+  return newer;
 }
 
 }  // namespace
@@ -48,30 +147,36 @@ bool UpdateField(VirtualRowset::Rowset& a, VirtualRowset::Rowset& b, std::string
   return true;
 }
 
+FieldPairs MergedFields(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b) {
+  return FieldPairs(a, b, kMergedFieldNames);
+}
+
 void UpdateRowset(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b) {
-  const NewerGroups newer = CompareStamps(a, b);
+  UpdateRowset(a, b, MergedFields(a, b));
+}
 
-  // A number already used by another issue of the loser's table never goes across.
-  CodeBaseRowset::Rowset& winner = newer.description ? a : b;
-  CodeBaseRowset::Rowset& loser = newer.description ? b : a;
-  const bool syncNumber = NumberIsFreeIn(loser, FieldText(winner, "id"));
+void UpdateRowset(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b, const FieldPairs& fields) {
+  // The fields are read from the table handles: put each handle back on its
+  // rowset's record first, in case another rowset on the handle moved it.
+  a.GetRecordNumber();
+  b.GetRecordNumber();
+  const NewerGroups newer = StampsOf(a, b, fields);
 
-  UpdateField(a, b, "modifiedon", newer.record);
-  UpdateField(a, b, "kxdated", newer.description);
-  if (syncNumber) UpdateField(a, b, "id", newer.description);
-  for (std::string_view name : {"subject", "type", "assignedto", "docid", "starton", "dueon", "priority", "roll",
-                                "archive"}) {
-    UpdateField(a, b, name, newer.description);
+  // A number already used by another issue of the loser's table never goes
+  // across. The same number on both sides needs no seek: nothing would be
+  // written whatever the seek found.
+  bool syncNumber = false;
+  if (!fields.SameStoredText(kNumberStep)) {
+    CodeBaseRowset::Rowset& winner = newer.description ? a : b;
+    CodeBaseRowset::Rowset& loser = newer.description ? b : a;
+    syncNumber = NumberIsFreeIn(loser, FieldText(winner, "id"));
   }
-  UpdateField(a, b, "cleared", newer.clearing || newer.description);
-  UpdateField(a, b, "desc", newer.description);
-  UpdateField(a, b, "clearedon", newer.clearing || newer.record);
-  for (std::string_view name : {"kxdater", "status", "reminder", "percent", "resolution"}) {
-    UpdateField(a, b, name, newer.resolution);
-  }
-  for (std::string_view name : {"completeon", "historycom", "historycre", "objectid", "objecttype", "field",
-                                "clearedby", "completeby"}) {
-    UpdateField(a, b, name, newer.record);
+
+  for (std::size_t i = 0; i < kMergeSteps.size(); ++i) {
+    if (i == kNumberStep && !syncNumber) continue;
+    // The same stored text reads as the same value: UpdateField would write nothing.
+    if (fields.SameStoredText(i)) continue;
+    UpdateField(a, b, kMergeSteps[i].field, AWins(kMergeSteps[i].group, newer));
   }
   a.Update();
   b.Update();

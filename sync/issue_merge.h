@@ -11,12 +11,15 @@
 //                            objecttype, field, clearedby, completeby
 //   clearing     clearedon   cleared (with description), clearedon (with record)
 // A side is newer in a group when its stamp is strictly later; a blank stamp
-// is older than any date. kxguid, fileid, createdby, createdon and exinfo are
-// never changed.
+// is older than any date. A group whose stamps are equal goes from `b` (the
+// master) into `a` wherever the values differ, so equal stamps do not spare
+// the comparison of the group's fields. kxguid, fileid, createdby, createdon
+// and exinfo are never changed.
 
 #include <string_view>
 
 #include "store/codebase_rowset.h"
+#include "sync/field_pairs.h"
 
 namespace task_sync {
 
@@ -39,6 +42,16 @@ bool UpdateField(VirtualRowset::Rowset& a, VirtualRowset::Rowset& b, std::string
 // group by group, then commits both. The reference number goes across only
 // when the other table has no issue with that number.
 void UpdateRowset(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b);
+
+// The fields UpdateRowset reads, looked up once in the tables of `a` and `b`
+// for a merge of many issues.
+FieldPairs MergedFields(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b);
+
+// UpdateRowset with the fields looked up beforehand (MergedFields of the same
+// two rowsets). The outcome is the same; fields stored alike on both sides
+// are passed over without building their values, and the reference number
+// is sought only when the two numbers differ.
+void UpdateRowset(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b, const FieldPairs& fields);
 
 // Appends the current issue of `source` to `target`, without `createdon`
 // and `exinfo`, and with an empty reference number when `target` already

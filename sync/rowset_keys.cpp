@@ -10,6 +10,11 @@ std::string_view TrimRightBlanks(std::string_view text) {
   return text;
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return TrimRightBlanks(text);
+}
+
 }  // namespace
 
 std::string FieldText(VirtualRowset::Rowset& rowset, std::string_view field) {
@@ -32,6 +37,14 @@ long SeekValue(CodeBaseRowset::Rowset& rowset, std::string_view value, std::stri
   return rowset.Seek(*key, tag, true);
 }
 
+long SeekLiveValue(CodeBaseRowset::Rowset& rowset, std::string_view value, std::string_view field,
+                   std::string_view tag) {
+  if (!rowset.IsOpen()) return -1;
+  const std::optional<std::string> key = PaddedKey(value, rowset.GetFieldLength(field));
+  if (!key) return -1;
+  return rowset.Seek(*key, tag, false);
+}
+
 bool KeyIsFree(CodeBaseRowset::Rowset& rowset, std::string_view value, std::string_view field,
                std::string_view tag) {
   if (!rowset.IsOpen()) return true;
@@ -40,8 +53,17 @@ bool KeyIsFree(CodeBaseRowset::Rowset& rowset, std::string_view value, std::stri
 }
 
 double StampOf(VirtualRowset::Rowset& rowset, std::string_view field) {
-  const double value = platform::StringToDateTimeA(rowset.GetValue(field, true).GetString(), 0);
+  return StampFromText(rowset.GetValue(field, true).GetString());
+}
+
+double StampFromText(std::string_view text) {
+  const double value = platform::StringToDateTimeA(TrimBlanks(text), 0);
   return value > 0 ? value : 0.0;
+}
+
+bool HasNoRecords(CodeBaseRowset::Rowset& rowset) {
+  rowset.MoveFirst();
+  return rowset.IsEOF();
 }
 
 bool IsCompletedStatus(std::string_view status) {

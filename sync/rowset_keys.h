@@ -28,6 +28,12 @@ std::optional<std::string> PaddedKey(std::string_view value, int width);
 long SeekValue(CodeBaseRowset::Rowset& rowset, std::string_view value, std::string_view field,
                std::string_view tag);
 
+// The same, passing over deleted records (and records outside the rowset's
+// filter): whether a live record holds the value. An issue deleted but not
+// yet packed away is gone for the user, and must count as gone.
+long SeekLiveValue(CodeBaseRowset::Rowset& rowset, std::string_view value, std::string_view field,
+                   std::string_view tag);
+
 // True when no record has `value` in the tag `tag` and the value fits the
 // field `field` whole: a value that would be cut on writing counts as taken,
 // since its cut form may be another record's key.
@@ -36,6 +42,13 @@ bool KeyIsFree(CodeBaseRowset::Rowset& rowset, std::string_view value, std::stri
 
 // A stamp or date-time field as a GMT day count; blank or unreadable text is 0.
 double StampOf(VirtualRowset::Rowset& rowset, std::string_view field);
+// The same for a stamp's stored text (blanks around it are ignored).
+double StampFromText(std::string_view text);
+
+// Moves to the first record; true when there is none (no table, or every
+// record deleted or outside the filter). The same answer as a record count of
+// 0, without walking the table.
+bool HasNoRecords(CodeBaseRowset::Rowset& rowset);
 
 // Status "C" in any case.
 bool IsCompletedStatus(std::string_view status);

@@ -9,8 +9,12 @@
 //
 // Everything here works table to table through rowsets, outside any window.
 // Database errors raise CDBException (store/db_exception.h) and end the
-// operation; records already written stay written. A path to a missing table
-// gives a rowset without a table, which counts as empty.
+// operation; records already written stay written. The long runs of changes
+// (the issues and the annotations of a copy, a whole synchronisation) are
+// held in a write batch per table and written when the run ends; a failure
+// to write them raises CDBException too. A path to a missing table gives a
+// rowset without a table, which counts as empty. A record deleted but not
+// yet packed away counts as gone.
 
 #include <map>
 #include <string>

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "store/codebase_rowset.h"
+#include "sync/field_pairs.h"
 #include "sync/issue_merge.h"
+#include "sync/rowset_batch.h"
 #include "sync/rowset_keys.h"
 #include "sync/sync_report.h"
 #include "sync/task_copy.h"
@@ -26,8 +28,9 @@ std::string DocumentTableOf(const std::string& issueTable) {
 bool CreatedBefore(Rowset& issue, double when) { return StampOf(issue, "createdon") < when; }
 bool CreatedAfter(Rowset& issue, double when) { return StampOf(issue, "createdon") > when; }
 
+// Whether the table holds the issue; a deleted record does not count.
 bool HasIssue(Rowset& table, const std::string& guid) {
-  return task_sync::SeekValue(table, guid, "kxguid", "T1") >= 0;
+  return task_sync::SeekLiveValue(table, guid, "kxguid", "T1") >= 0;
 }
 
 }  // namespace
@@ -40,33 +43,37 @@ bool TaskCopy::Sync(CODE4* context, const std::string& copyTable, const std::str
   // A table that cannot be opened is not an empty one: merging against it
   // would delete the master's issues, so nothing is done.
   if (!copy.IsOpen() || !master.IsOpen()) return false;
-  const long copyCount = copy.GetRecordCount();
-  const long masterCount = master.GetRecordCount();
-  if (copyCount == 0 && masterCount == 0) return true;
+  const bool copyIsEmpty = task_sync::HasNoRecords(copy);
+  const bool masterIsEmpty = task_sync::HasNoRecords(master);
+  if (copyIsEmpty && masterIsEmpty) return true;
 
-  if (copyCount == 0) {
+  // Both tables change issue after issue: their writes are held and written
+  // together at the end. A failed end fails the sync (CDBException).
+  task_sync::RowsetWriteBatch copyWrites(copy);
+  task_sync::RowsetWriteBatch masterWrites(master);
+  if (copyIsEmpty) {
     for (master.MoveFirst(); !master.IsEOF(); master.MoveNext()) {
       if (CreatedBefore(master, lastSync)) master.Delete();
     }
-    return true;
-  }
-  if (masterCount == 0) {
+  } else if (masterIsEmpty) {
     for (copy.MoveFirst(); !copy.IsEOF(); copy.MoveNext()) {
       if (CreatedAfter(copy, lastSync)) task_sync::InsertRowset(copy, master);
     }
-    return true;
-  }
-
-  for (copy.MoveFirst(); !copy.IsEOF(); copy.MoveNext()) {
-    if (HasIssue(master, FieldText(copy, "kxguid"))) {
-      task_sync::UpdateRowset(copy, master);
-    } else if (CreatedAfter(copy, lastSync)) {
-      task_sync::InsertRowset(copy, master);
+  } else {
+    const task_sync::FieldPairs fields = task_sync::MergedFields(copy, master);
+    for (copy.MoveFirst(); !copy.IsEOF(); copy.MoveNext()) {
+      if (HasIssue(master, FieldText(copy, "kxguid"))) {
+        task_sync::UpdateRowset(copy, master, fields);
+      } else if (CreatedAfter(copy, lastSync)) {
+        task_sync::InsertRowset(copy, master);
+      }
+    }
+    for (master.MoveFirst(); !master.IsEOF(); master.MoveNext()) {
+      if (!HasIssue(copy, FieldText(master, "kxguid")) && CreatedBefore(master, lastSync)) master.Delete();
     }
   }
-  for (master.MoveFirst(); !master.IsEOF(); master.MoveNext()) {
-    if (!HasIssue(copy, FieldText(master, "kxguid")) && CreatedBefore(master, lastSync)) master.Delete();
-  }
+  masterWrites.Finish();
+  copyWrites.Finish();
   return true;
 }
 
@@ -78,7 +85,7 @@ bool TaskCopy::PreCheck(CODE4* context, const std::string& copyTable, const std:
   Rowset master(context, masterTable, "T1");
   Rowset copyDocuments(context, DocumentTableOf(copyTable), "T6");
   Rowset masterDocuments(context, DocumentTableOf(masterTable), "T6");
-  if (copy.GetRecordCount() == 0 && master.GetRecordCount() == 0) return false;
+  if (task_sync::HasNoRecords(copy) && task_sync::HasNoRecords(master)) return false;
 
   std::vector<std::string> masterList;
   std::vector<std::string> copyList;

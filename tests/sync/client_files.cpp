@@ -45,6 +45,17 @@ void AddRecord(CODE4& c4, const std::string& path, const Fields& fields) {
   rowset.Update();
 }
 
+void DeleteRecord(CODE4& c4, const std::string& path, const std::string& guid) {
+  CodeBaseRowset::Rowset rowset(&c4, path);
+  for (rowset.MoveFirst(); !rowset.IsEOF(); rowset.MoveNext()) {
+    if (std::string(rowset.GetValue("kxguid", true).GetString()) == guid) {
+      ASSERT_TRUE(rowset.Delete());
+      return;
+    }
+  }
+  FAIL() << guid << " is not in " << path;
+}
+
 namespace {
 
 Fields ReadRecord(CodeBaseRowset::Rowset& rowset) {

@@ -29,6 +29,8 @@ Fields Issue(int n, const std::string& number, int day, const Fields& more = {})
 
 // Appends a record to the table at `path` (full path of the .dbf).
 void AddRecord(CODE4& c4, const std::string& path, const Fields& fields);
+// Marks deleted (without packing) the record whose `kxguid` is `guid`.
+void DeleteRecord(CODE4& c4, const std::string& path, const std::string& guid);
 // The first record whose `kxguid` is `guid`, every field trimmed (logical
 // fields as "T"/"F"); empty when there is none.
 Fields FindByGuid(CODE4& c4, const std::string& path, const std::string& guid);

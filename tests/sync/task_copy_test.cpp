@@ -8,6 +8,8 @@
 #include "app/client_file/schema.h"
 #include "client_files.h"
 #include "custom/type_references.h"
+#include "file_size_limit.h"
+#include "store/db_exception.h"
 #include "host/settings_collection.h"
 #include "tests/support/recording_services.h"
 #include "tests/support/temp_dir.h"
@@ -299,6 +301,70 @@ TEST_F(TaskCopyTest, ABrokenAnnotationFilterIsReportedAndTheIssuesStillArrive) {
   EXPECT_EQ(result.annotationsAdded, 0);
   ASSERT_EQ(result.skipped.size(), 1u);
   EXPECT_NE(result.skipped[0].reason.find("annotation filter"), std::string::npos);
+}
+
+// Records deleted from the destination, and not yet packed away, are not
+// there: an issue or annotation copied again arrives again instead of
+// counting as already there, and a deleted document is no document.
+TEST_F(TaskCopyTest, RecordsDeletedInTheDestinationAreGone) {
+  AddRecord(c4, DestinationTable("sh"), {{"kxguid", "DOC1"}, {"prg", "ac"}});
+  sync_test::DeleteRecord(c4, DestinationTable("sh"), "DOC1");
+  AddRecord(c4, SourceTable("ts"), Issue(1, "1", 3, {{"docid", "DOC1"}}));
+  AddRecord(c4, DestinationTable("ts"), Issue(1, "1", 3, {{"subject", "deleted"}}));
+  sync_test::DeleteRecord(c4, DestinationTable("ts"), Guid(1));
+  AddRecord(c4, SourceTable("an"), Annotation("A1", Guid(1)));
+  AddRecord(c4, DestinationTable("an"), Annotation("A1", Guid(1), {{"content", "deleted"}}));
+  sync_test::DeleteRecord(c4, DestinationTable("an"), "A1");
+  const std::string everything;
+  TaskCopyOptions options;
+  options.copyIssues = true;
+  options.annotationFilter = &everything;
+  const TaskCopyResult result = CopyWith(options);
+  EXPECT_EQ(result.issuesAdded, 1);
+  EXPECT_EQ(result.issuesExisting, 0);
+  EXPECT_EQ(result.issuesDocumentCleared, 1);
+  EXPECT_EQ(result.annotationsAdded, 1);
+  const Fields issue = FindByGuid(c4, DestinationTable("ts"), Guid(1));
+  EXPECT_EQ(issue.at("subject"), "Issue 1");
+  EXPECT_EQ(issue.at("docid"), "");
+  EXPECT_EQ(FindByGuid(c4, DestinationTable("an"), "A1")["content"], "text of A1");
+  EXPECT_TRUE(sync_test::CheckClientFile(destination).empty());
+}
+
+// Issues and annotations are written together at the end of each run; when
+// that write fails, the copy fails with the database exception.
+TEST_F(TaskCopyTest, AFailedWriteAtTheEndOfARunFailsTheCopy) {
+  AddRecord(c4, SourceTable("ts"), Issue(1, "1", 3));
+  AddRecord(c4, SourceTable("an"), Annotation("A1", Guid(1), {{"content", std::string(100000, 'c')}}));
+  const std::string everything;
+  TaskCopyOptions issuesOnly;
+  issuesOnly.copyIssues = true;
+  auto failureUnder = [&](rlim_t limit, const TaskCopyOptions& options) -> std::string {
+    try {
+      const sync_test::FileSizeLimit files(limit);
+      CopyWith(options);
+    } catch (const CDBException& e) {
+      return e.what();
+    }
+    return "the copy answered";
+  };
+
+  // The issues' run: nothing may be written.
+  EXPECT_EQ(failureUnder(1, issuesOnly).rfind("[Quorvane] [CodeBaseRowset] ", 0), 0u);
+
+  // The annotations' run: the issue, overwritten in place, stays within its
+  // files; the annotation's long text cannot be written.
+  destination = dir.File("fresh");
+  sync_test::CreateClientFile(c4, destination);
+  ASSERT_EQ(CopyWith(issuesOnly).issuesAdded, 1);
+  std::uintmax_t issueFiles = 0;
+  for (const char* ext : {".dbf", ".fpt", ".cdx"}) {
+    issueFiles = std::max(issueFiles, std::filesystem::file_size(destination + "ts" + ext));
+  }
+  TaskCopyOptions withAnnotations = issuesOnly;
+  withAnnotations.overwriteExisting = true;
+  withAnnotations.annotationFilter = &everything;
+  EXPECT_EQ(failureUnder(issueFiles, withAnnotations).rfind("[Quorvane] [CodeBaseRowset] ", 0), 0u);
 }
 
 // --- Types and views ---------------------------------------------------------------

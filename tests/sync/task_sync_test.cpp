@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "client_files.h"
+#include "file_size_limit.h"
+#include "store/db_exception.h"
 #include "tests/support/temp_dir.h"
 #include "sync/task_copy.h"
 
@@ -110,6 +112,62 @@ TEST_F(TaskSyncTest, AReferenceNumberUsedByAnotherIssueIsNotCarriedAcross) {
   EXPECT_EQ(InMaster(1)["subject"], "changed");
   EXPECT_EQ(InMaster(1)["id"], "OLD");
   EXPECT_EQ(InMaster(2)["id"], "NEW");
+}
+
+// Equal stamps decide for the master: wherever the two sides differ, in any
+// group, the copy takes the master's value and the master keeps its own.
+TEST_F(TaskSyncTest, EqualStampsGiveTheCopyTheMastersValuesWhereTheyDiffer) {
+  AddRecord(c4, copy + "ts.dbf",
+            Issue(1, "1", 5, {{"subject", "copy subject"}, {"desc", "copy text"}, {"status", "I"},
+                              {"percent", "40"}, {"resolution", "copy answer"}, {"cleared", "T"},
+                              {"completeby", "ann"}}));
+  AddRecord(c4, master + "ts.dbf",
+            Issue(1, "1B", 5, {{"subject", "master subject"}, {"desc", "master text"}, {"completeby", "bob"}}));
+  const Fields before = InMaster(1);
+  ASSERT_TRUE(Sync());
+  EXPECT_EQ(InMaster(1), before);
+  EXPECT_EQ(InCopy(1), before);
+  EXPECT_EQ(before.at("id"), "1B");
+  EXPECT_EQ(before.at("desc"), "master text");
+  EXPECT_EQ(before.at("resolution"), "");
+  EXPECT_EQ(before.at("cleared"), "F");
+}
+
+// Changes are written together at the end; when that write fails the sync
+// fails with the database exception instead of answering true.
+TEST_F(TaskSyncTest, AFailedWriteAtTheEndFailsTheSync) {
+  AddToBoth(Issue(1, "1", 5));
+  AddRecord(c4, copy + "ts.dbf", Issue(2, "2", 12, {{"desc", std::string(2000, 'd')}}));
+  try {
+    const sync_test::FileSizeLimit limit(1);
+    Sync();
+    ADD_FAILURE() << "the sync answered instead of failing";
+  } catch (const CDBException& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("[Quorvane] [CodeBaseRowset] ", 0), 0u) << e.what();
+  }
+}
+
+// A deleted record that was not yet packed away is no issue: one deleted in
+// the copy goes from the master, and one deleted in the master neither takes
+// the copy's changes nor gives the copy its own.
+TEST_F(TaskSyncTest, DeletedRecordsThatAreNotPackedCountAsGone) {
+  AddToBoth(Issue(1, "1", 5));
+  AddToBoth(Issue(3, "3", 5));
+  AddRecord(c4, copy + "ts.dbf", Issue(4, "4", 5, {{"subject", "kept"}}));
+  AddRecord(c4, master + "ts.dbf", Issue(4, "4", 5, {{"kxdated", Stamp(13)}, {"subject", "gone"}}));
+  sync_test::DeleteRecord(c4, copy + "ts.dbf", Guid(1));
+  sync_test::DeleteRecord(c4, master + "ts.dbf", Guid(4));
+  ASSERT_TRUE(Sync());
+  EXPECT_TRUE(InMaster(1).empty());
+  EXPECT_FALSE(InMaster(3).empty());
+  EXPECT_TRUE(InMaster(4).empty());
+  EXPECT_EQ(InCopy(4)["subject"], "kept");
+
+  // A copy whose every record is deleted is an empty copy.
+  sync_test::DeleteRecord(c4, copy + "ts.dbf", Guid(3));
+  sync_test::DeleteRecord(c4, copy + "ts.dbf", Guid(4));
+  ASSERT_TRUE(Sync());
+  EXPECT_TRUE(InMaster(3).empty());
 }
 
 TEST_F(TaskSyncTest, OneEmptySideIsFilledOrEmptiedByCreationTime) {
