@@ -96,12 +96,7 @@ std::vector<std::string_view> SplitFilterTerms(std::string_view text) {
 }
 
 std::string QuoteFilterValue(std::string_view value) {
-  if (value.find('\'') == std::string_view::npos) {
-    std::string quoted;
-    quoted.reserve(value.size() + 2);
-    quoted.append(1, '\'').append(value).append(1, '\'');
-    return quoted;
-  }
+  if (value.find('\'') == std::string_view::npos) return "'" + std::string(value) + "'";
   // A typed text cannot hold the control character the engine uses as its
   // last delimiter; dropping it means quoting always succeeds.
   std::string text(value);
