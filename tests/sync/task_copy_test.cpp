@@ -8,7 +8,7 @@
 #include "app/client_file/schema.h"
 #include "client_files.h"
 #include "custom/type_references.h"
-#include "file_size_limit.h"
+#include "tests/support/file_size_limit.h"
 #include "store/db_exception.h"
 #include "host/settings_collection.h"
 #include "tests/support/recording_services.h"
@@ -341,7 +341,7 @@ TEST_F(TaskCopyTest, AFailedWriteAtTheEndOfARunFailsTheCopy) {
   issuesOnly.copyIssues = true;
   auto failureUnder = [&](rlim_t limit, const TaskCopyOptions& options) -> std::string {
     try {
-      const sync_test::FileSizeLimit files(limit);
+      const testing_support::FileSizeLimit files(limit);
       CopyWith(options);
     } catch (const CDBException& e) {
       return e.what();

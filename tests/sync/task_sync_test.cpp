@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client_files.h"
-#include "file_size_limit.h"
+#include "tests/support/file_size_limit.h"
 #include "store/db_exception.h"
 #include "tests/support/temp_dir.h"
 #include "sync/task_copy.h"
@@ -139,7 +139,7 @@ TEST_F(TaskSyncTest, AFailedWriteAtTheEndFailsTheSync) {
   AddToBoth(Issue(1, "1", 5));
   AddRecord(c4, copy + "ts.dbf", Issue(2, "2", 12, {{"desc", std::string(2000, 'd')}}));
   try {
-    const sync_test::FileSizeLimit limit(1);
+    const testing_support::FileSizeLimit limit(1);
     Sync();
     ADD_FAILURE() << "the sync answered instead of failing";
   } catch (const CDBException& e) {

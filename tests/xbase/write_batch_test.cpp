@@ -3,11 +3,10 @@
 // fail says so, keeps the changes and writes them once it can.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 #include "xbase/codebase.h"
 #include "xbase/error.h"
@@ -82,17 +81,14 @@ TEST(WriteBatch, AFailedEndKeepsTheChangesAndTheNextChangeWritesThem) {
   ASSERT_EQ(d4batch_begin(d4), 0);
   for (int n = 5; n < 200; ++n) Add(d4, n);
 
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit tight = saved;
-  tight.rlim_cur = SizeOf(xbase::SiblingPath(path, "fpt")) + 1000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-  const int ended = d4batch_end(d4);
-  const int code = c4.errorCode;
-  const std::string text = c4.errorText;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-  std::signal(SIGXFSZ, oldHandler);
+  int ended = 0, code = 0;
+  std::string text;
+  {
+    const testing_support::FileSizeLimit limit(SizeOf(xbase::SiblingPath(path, "fpt")) + 1000);
+    ended = d4batch_end(d4);
+    code = c4.errorCode;
+    text = c4.errorText;
+  }
 
   EXPECT_EQ(ended, -1);
   EXPECT_EQ(code, xbase::kErrWrite);

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace sync_test {
+namespace testing_support {
 
 class FileSizeLimit {
  public:
@@ -30,4 +30,4 @@ class FileSizeLimit {
   void (*oldHandler_)(int) = SIG_DFL;
 };
 
-}  // namespace sync_test
+}  // namespace testing_support
