@@ -401,9 +401,11 @@ std::vector<BlockFile*> Table::FilesInWriteOrder() const {
 
 void Table::BeginBatch() {
   if (batchDepth_++ > 0) return;
-  for (BlockFile* file : FilesInWriteOrder()) {
-    if (file->Writable()) file->HoldWrites();
-  }
+  for (BlockFile* file : FilesInWriteOrder()) HoldIfInBatch(*file);
+}
+
+void Table::HoldIfInBatch(BlockFile& file) {
+  if (batchDepth_ > 0 && file.Writable()) file.HoldWrites();
 }
 
 void Table::EndBatch() {
@@ -416,7 +418,7 @@ void Table::WriteHeld() {
   for (BlockFile* file : FilesInWriteOrder()) {
     if (!file->Holding()) continue;
     file->FlushWrites();
-    if (batchDepth_ > 0) file->HoldWrites();
+    HoldIfInBatch(*file);
   }
 }
 
@@ -460,7 +462,7 @@ void Table::Reindex() {
   cdx_.reset();
   fs::rename(fresh, indexPath);
   cdx_ = CdxFile::Open(indexPath);
-  if (batchDepth_ > 0) cdx_->File().HoldWrites();
+  HoldIfInBatch(cdx_->File());
   CompileTags();
 }
 
@@ -503,11 +505,11 @@ void Table::Rewrite(bool keepDeleted) {
     memo_.reset();
     fs::rename(memoFresh, memoPath);
     memo_ = MemoFile::Open(memoPath);
-    if (batchDepth_ > 0) memo_->File().HoldWrites();
+    HoldIfInBatch(memo_->File());
   }
   fs::rename(dbfFresh, path_);
   dbf_ = DbfFile::Open(path_);
-  if (batchDepth_ > 0) dbf_->File().HoldWrites();
+  HoldIfInBatch(dbf_->File());
   ++version_;
 }
 

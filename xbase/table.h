@@ -133,6 +133,9 @@ class Table : public ExprScope {
   std::vector<BlockFile*> FilesInWriteOrder() const;
   // Writes what the files hold back; they go on holding inside a batch.
   void WriteHeld();
+  // Holds the writes of a file opened (or reopened after pack or reindex)
+  // while a batch is under way.
+  void HoldIfInBatch(BlockFile& file);
   // Ends every change: outside a batch nothing stays held (a failed earlier
   // write is tried again); inside one, a batch past its limit is written.
   void Settle();
