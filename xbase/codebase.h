@@ -174,7 +174,8 @@ int d4batch_end(DATA4* d4);
 namespace xbase {
 class Table;
 // A write batch over a handle's table for the length of a scope (the handle
-// may be closed before the scope ends). Finish ends it and reports a failed
+// may be closed before the scope ends; its environment must outlive the
+// batch, which reports to it). Finish ends it and reports a failed
 // write (-1 and the environment's error); a batch left without Finish ends
 // in the destructor, and a failure then is left in the environment's error.
 class WriteBatch {
