@@ -59,7 +59,7 @@ TEST_F(RecordClipboard, ExportCsvAndWorkbook) {
   std::ifstream in(csv, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_EQ(text.str().substr(0, 82),
+  EXPECT_EQ(text.str().substr(0, 83),
             "Number,Subject,Percent Complete\r\nA6,Fixed assets,100\r\nA5,\"Inventory \"\"count\"\"\",10\r\n");
 
   std::string xlsx = dir.File("out.xlsx");
