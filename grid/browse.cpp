@@ -25,11 +25,11 @@ CBrowse::~CBrowse() {
   if (data_ && data_->GetCallback() == callback_.get()) data_->SetCallback(nullptr);
 }
 
-void CBrowse::SetDataSet(CDataSet* data) {
+void CBrowse::SetDataSet(CDataSet* data, bool refresh) {
   if (data_ && data_->GetCallback() == callback_.get()) data_->SetCallback(nullptr);
   data_ = data;
   if (data_ && callback_) data_->SetCallback(callback_.get());
-  Refresh();
+  if (refresh) Refresh();
 }
 
 void CBrowse::SetCallback(std::unique_ptr<CCallback> callback) {
@@ -121,6 +121,12 @@ void CBrowse::SetSortFields(std::string_view text) {
 
 void CBrowse::SetGroupFields(std::string_view text) {
   group_ = ParseSortFields(text);
+  Refresh();
+}
+
+void CBrowse::SetSortAndGroupFields(std::string_view sort, std::string_view group) {
+  sort_ = ParseSortFields(sort);
+  group_ = ParseSortFields(group);
   Refresh();
 }
 

@@ -47,13 +47,14 @@ GridView::GridView(CBrowse& grid, QWidget* parent) : QTreeView(parent), grid_(gr
   setMouseTracking(true);
   setRootIsDecorated(false);
   setExpandsOnDoubleClick(false);
-  header()->setStretchLastSection(false);
+  header()->setStretchLastSection(true);
   header()->setSectionsMovable(false);
   grid_.SetClipboard(WriteClipboard, ReadClipboard);
   connect(model_, &GridItemModel::currentMoved, this, &GridView::SyncFromGrid);
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {
     setRootIsDecorated(grid_.IsGrouped());
-    ApplyColumnWidths();
+    // The widths wait for the rows to be laid out.
+    QMetaObject::invokeMethod(this, &GridView::ApplyColumnWidths, Qt::QueuedConnection);
   });
   connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
     if (!syncing_) grid_.SetGroupOpen(model_->GroupOf(index), true);
@@ -62,6 +63,7 @@ GridView::GridView(CBrowse& grid, QWidget* parent) : QTreeView(parent), grid_(gr
     if (!syncing_) grid_.SetGroupOpen(model_->GroupOf(index), false);
   });
   ApplyColumnWidths();
+  QMetaObject::invokeMethod(this, &GridView::ApplyColumnWidths, Qt::QueuedConnection);
   SyncFromGrid();
 }
 
@@ -73,31 +75,38 @@ void GridView::SetAlternateColor(std::optional<std::uint32_t> color) {
 }
 
 void GridView::ApplyColumnWidths() {
+  // Each column as wide as its caption and the texts of the rows in sight
+  // (up to a limit); the stretching ones share what is left.
   const int charWidth = fontMetrics().averageCharWidth();
   for (int c = 0; c < grid_.GetColumnCount(); ++c) {
     CBrowseField* field = grid_.GetColumn(c);
-    int chars = field->GetWidth();
-    if (chars <= 0) {
+    int caption = fontMetrics().horizontalAdvance(QString::fromStdString(field->GetCaption())) + 28;
+    int content = sizeHintForColumn(c);
+    if (content <= 0) {
       CDataSet* data = grid_.GetDataSet();
-      int width = data ? data->GetFieldWidth(field->GetFieldName()) : 0;
-      chars = std::clamp(width, 6, 24);
-      if (field->GetKind() == FieldKind::Memo) chars = 30;
+      int chars = field->GetWidth() > 0 ? field->GetWidth() : (data ? data->GetFieldWidth(field->GetFieldName()) : 10);
+      content = std::clamp(chars, 6, 30) * charWidth + 12;
     }
-    int caption = fontMetrics().horizontalAdvance(QString::fromStdString(field->GetCaption())) + 24;
-    header()->resizeSection(c, std::max(caption, std::min(chars, 60) * charWidth + 12));
     header()->setSectionResizeMode(c, field->Has(kFieldStretch) ? QHeaderView::Stretch : QHeaderView::Interactive);
+    if (!field->Has(kFieldStretch)) header()->resizeSection(c, std::max(caption, std::min(content + 8, 45 * charWidth)));
   }
 }
 
 void GridView::SyncFromGrid() {
   syncing_ = true;
   const auto& groups = grid_.GetGroups();
-  for (int g = 0; g < static_cast<int>(groups.size()); ++g) setExpanded(model_->IndexOfGroup(g), groups[g].open);
+  for (int g = 0; g < static_cast<int>(groups.size()); ++g) {
+    QModelIndex group = model_->IndexOfGroup(g);
+    setFirstColumnSpanned(group.row(), group.parent(), true);  // the heading spans the row
+    setExpanded(group, groups[g].open);
+  }
   QModelIndex current = model_->IndexOf(grid_.GetCurrentPosition(), std::max(0, grid_.GetCurrentColumn()));
   if (current.isValid() && current != currentIndex()) {
     selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
   }
-  if (current.isValid()) scrollTo(current);
+  // The first row in sight shows the insert row and the headings above it too.
+  if (grid_.GetCurrentPosition() == kInsertRow || grid_.GetCurrentPosition() == 0) scrollToTop();
+  else if (current.isValid() && !viewport()->rect().contains(visualRect(current).center())) scrollTo(current);
   syncing_ = false;
   viewport()->update();
 }
