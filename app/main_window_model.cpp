@@ -91,7 +91,7 @@ bool MainWindowModel::Open(const std::string& path, std::string& error) {
   viewId_ = std::any_of(views_.begin(), views_.end(), [](const ViewItem& v) { return v.id == "user"; })
                 ? "user"
                 : (views_.empty() ? std::string() : views_.front().id);
-  AddRecent(base);
+  if (remembersRecent_) AddRecent(base);
   std::string viewError;
   if (!viewId_.empty() && !ApplyView(viewError)) error = viewError;
   return true;

@@ -59,6 +59,9 @@ class MainWindowModel {
   // "12 issues" for the status bar.
   std::string StatusText() const;
 
+  // Whether opening a file puts it first in the recent files (on by default;
+  // a screenshot run leaves the user's list alone).
+  void SetRemembersRecent(bool remember) { remembersRecent_ = remember; }
   // Most recent first; the files that no longer exist are left out.
   std::vector<std::string> RecentFiles() const;
 
@@ -74,6 +77,7 @@ class MainWindowModel {
   std::vector<DocumentItem> documents_;
   std::vector<ViewItem> views_;
   std::string viewId_;
+  bool remembersRecent_ = true;
 };
 
 // "base" for "/dir/basets.dbf" (any of the four tables, any case of the

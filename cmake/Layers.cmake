@@ -65,7 +65,10 @@ function(papyrel_ui_tests layer)
   endif()
   set(target ${layer}_ui_tests)
   add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/ui/qt_main.cpp)
-  target_link_libraries(${target} PRIVATE ${layer}_ui test_support ${ARG_DEPS} Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock)
+  if(TARGET ${layer}_ui)
+    target_link_libraries(${target} PRIVATE ${layer}_ui)
+  endif()
+  target_link_libraries(${target} PRIVATE test_support ${ARG_DEPS} Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE
     PAPYREL_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
     PAPYREL_BINARY_DIR="${PROJECT_BINARY_DIR}")

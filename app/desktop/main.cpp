@@ -38,12 +38,13 @@ int main(int argc, char** argv) {
   host::ui::QtHostServices services;
   host::ScopedHostServices scopedServices(services);
   app::MainWindowModel model(parser.value(user).toStdString());
+  const bool shooting = parser.isSet(screenshot);
+  model.SetRemembersRecent(!shooting);
   app::desktop::MainWindow window(model);
 
   QString base;
   if (!parser.positionalArguments().isEmpty()) base = parser.positionalArguments().front();
   else if (!model.RecentFiles().empty()) base = QString::fromStdString(model.RecentFiles().front());
-  const bool shooting = parser.isSet(screenshot);
   if (!base.isEmpty()) {
     std::string error;
     bool opened = window.OpenClientFile(base, shooting ? &error : nullptr);
