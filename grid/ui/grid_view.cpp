@@ -88,7 +88,7 @@ void GridView::ApplyColumnWidths() {
       content = std::clamp(chars, 6, 30) * charWidth + 12;
     }
     header()->setSectionResizeMode(c, field->Has(kFieldStretch) ? QHeaderView::Stretch : QHeaderView::Interactive);
-    if (!field->Has(kFieldStretch)) header()->resizeSection(c, std::max(caption, std::min(content + 8, 32 * charWidth)));
+    if (!field->Has(kFieldStretch)) header()->resizeSection(c, std::max(caption, std::min(content + 8, std::max(32, field->GetWidth()) * charWidth)));
   }
 }
 
