@@ -128,6 +128,16 @@ SortKey CBrowseField::GetSortKey(CDataSet& data) const {
       if (!item) key.text = Folded(raw);
       break;
     }
+    case FieldKind::Text: {
+      // The common case, read once and folded in place.
+      key.text = data.GetFieldString(fieldName_);
+      std::size_t end = key.text.find_last_not_of(" \t\r\n");
+      key.text.erase(end == std::string::npos ? 0 : end + 1);
+      if (Has(kFieldLeftTrimmed)) key.text = TrimLeft(std::move(key.text));
+      for (char& c : key.text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      break;
+    }
     default: key.text = Folded(GetText(data)); break;
   }
   return key;

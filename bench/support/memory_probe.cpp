@@ -89,6 +89,7 @@ MemoryProbe::MemoryProbe() : startBytes_(gLive.load()), startCount_(gCount.load(
 }
 
 std::int64_t MemoryProbe::PeakHeapGrowth() const { return gPeak.load() - startBytes_; }
+std::int64_t MemoryProbe::HeapGrowth() const { return gLive.load() - startBytes_; }
 std::int64_t MemoryProbe::Allocations() const { return gCount.load() - startCount_; }
 std::int64_t MemoryProbe::PeakResident() { return StatusField("VmHWM:"); }
 std::int64_t MemoryProbe::Resident() { return StatusField("VmRSS:"); }

@@ -15,6 +15,8 @@ class MemoryProbe {
   MemoryProbe();
   // Heap bytes above the start at the highest point since then.
   std::int64_t PeakHeapGrowth() const;
+  // Heap bytes above the start now (what the work still holds).
+  std::int64_t HeapGrowth() const;
   // Number of allocations since the start.
   std::int64_t Allocations() const;
   // Resident set high-water mark in bytes (VmHWM), 0 when unreadable. With

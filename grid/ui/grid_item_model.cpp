@@ -224,12 +224,20 @@ Qt::ItemFlags GridItemModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   long position = PositionOf(index);
   if (position == kNoRow) return flags;
+  // Qt asks for the flags of every row when it lays the rows out, so they
+  // come from the column alone; the row's own test (rights, the host's
+  // callback) runs when an edit starts (GridView::edit) and when it is stored.
   CBrowseField* field = grid_.GetColumn(index.column());
-  if (field && grid_.IsCellEditable(position, index.column())) {
+  if (field && !grid_.IsReadOnly() && !field->Has(kFieldReadOnly) && (position >= 0 || grid_.HasInsertRow())) {
     flags |= field->GetKind() == FieldKind::Logical ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
   }
   if (position >= 0) flags |= Qt::ItemNeverHasChildren;
   return flags;
+}
+
+bool GridItemModel::hasChildren(const QModelIndex& parent) const {
+  if (!parent.isValid()) return rowCount() > 0;
+  return parent.column() == 0 && GroupOf(parent) >= 0;
 }
 
 QVariant GridItemModel::headerData(int section, Qt::Orientation orientation, int role) const {

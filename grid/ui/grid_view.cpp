@@ -95,10 +95,12 @@ void GridView::ApplyColumnWidths() {
 void GridView::SyncFromGrid() {
   syncing_ = true;
   const auto& groups = grid_.GetGroups();
+  // Expansions first: while the view's layout is pending they are only noted;
+  // the first spanned heading then lays the rows out once.
+  for (int g = 0; g < static_cast<int>(groups.size()); ++g) setExpanded(model_->IndexOfGroup(g), groups[g].open);
   for (int g = 0; g < static_cast<int>(groups.size()); ++g) {
     QModelIndex group = model_->IndexOfGroup(g);
     setFirstColumnSpanned(group.row(), group.parent(), true);  // the heading spans the row
-    setExpanded(group, groups[g].open);
   }
   QModelIndex current = model_->IndexOf(grid_.GetCurrentPosition(), std::max(0, grid_.GetCurrentColumn()));
   if (current.isValid() && current != currentIndex()) {
@@ -127,6 +129,9 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
 bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
   // Typing on a select-only column opens nothing; the list is chosen with F2.
   if (trigger == AnyKeyPressed && grid_.IsFieldSelectOnly()) return false;
+  // The row's own test: the rights, the host's callback, a read-only line.
+  long position = model_->PositionOf(index);
+  if (trigger != NoEditTriggers && position != kNoRow && !grid_.IsCellEditable(position, index.column())) return false;
   return QTreeView::edit(index, trigger, event);
 }
 
