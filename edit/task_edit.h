@@ -240,6 +240,7 @@ class CKXTaskEdit {
   std::string UserDisplayName(const std::string& id) const;
   bool DataExchange();
   bool MayWrite(SecureType part, bool existing) const;
+  bool IsOwnNumber(const std::string& padded);
   std::string NowDisplay() const;
 
   TaskEditParameters params_;

@@ -82,6 +82,12 @@ bool CKXTaskEdit::DataExchange() {
   return true;
 }
 
+bool CKXTaskEdit::IsOwnNumber(const std::string& padded) {
+  // A second save of an issue created in this editor finds its own number.
+  return rowset_ && !issueId_.empty() && rowset_->Seek(padded, "T14") > 0 &&
+         rowset_->GetValue("kxguid", true).ToString() == issueId_;
+}
+
 bool CKXTaskEdit::MayWrite(SecureType part, bool existing) const {
   const bool editable = part == kSecureCreation ? creationEditable_ : assigningEditable_;
   if (!editable) return false;
@@ -107,7 +113,8 @@ int CKXTaskEdit::SaveCurrentIssue() {
     }
     std::string padded = number;
     if (static_cast<int>(padded.size()) < idWidth) padded.resize(idWidth, ' ');
-    if (!EqualsNoCase(padded, loadedNumber_) && params_.table && ReferenceNumberExists(params_.table, number)) {
+    if (!EqualsNoCase(padded, loadedNumber_) && params_.table && ReferenceNumberExists(params_.table, number) &&
+        !IsOwnNumber(padded)) {
       focus_ = kNumber;
       ErrorBalloon(kNumber, kReferenceNumberDuplicateMessage);
       return 2;
