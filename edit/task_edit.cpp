@@ -206,6 +206,7 @@ std::string CKXTaskEdit::ToolTip(int id) {
 // --- Opening -----------------------------------------------------------------------
 
 bool CKXTaskEdit::OnInitDialog() {
+  if (issueShown_) return true;  // open already
   host::CProcessDockFrame* frame = host::GetHostFrame();
   if (!frame) return false;
   const platform::XmlDocument block = frame->GetSharedViewsBlock();
