@@ -236,6 +236,8 @@ int RunEditor(const IssueEditOptions& o, bool existing, std::ostream& out, std::
   std::string error;
   auto session = ClientSession::Open(o.base, o.user, error);
   if (!session) return Fail(err, error);
+  if (!existing && session->Frame().IsNewIssueBlocked())
+    return Fail(err, "the host blocks new issues in " + o.base);
   long record = -1;
   if (existing) {
     record = FindIssue(session->Issues(), o.issue);

@@ -406,7 +406,6 @@ bool CKXTaskEdit::SetCurrentIssue(long record) {
   loadedStatus_ = kStatusCodes[std::clamp(Ctl(kStatus).selection, 0, 4)];
   if (existing_ && !Value("status").empty()) loadedStatus_ = Value("status");
   if (focus_ != kDocument) focus_ = kSubject;
-  historyText_ = Value("historycre");
   if (!issueShown_ || previousType != typeText_ || previousIds != typeIds_) HideShowControls();
 
   // Rights.

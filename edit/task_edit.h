@@ -280,7 +280,6 @@ class CKXTaskEdit {
   std::string typeText_;
   std::vector<std::string> typeIds_;
   double createdOn_ = 0;  // local
-  std::string historyText_;
   std::string now_;  // the stamp of the save under way
   int percent_ = 0;  // % Complete after the data exchange
   DetailsTexts details_;

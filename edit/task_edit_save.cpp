@@ -140,12 +140,8 @@ int CKXTaskEdit::SaveCurrentIssue() {
   };
   if (MayWrite(kSecureCreation, existing) && SaveCreationPage(existing)) stamp("kxdated");
   if (MayWrite(kSecureAssigning, existing) && SaveAssigningPage(existing)) stamp("kxdater");
-  // The history is carried forward as it was loaded: the editor has no
-  // history of its own to put in its place.
-  if (rowset_->GetValue("historycre").ToString() != historyText_) {
-    rowset_->SetValue("historycre", historyText_, true);
-    modified_ = 1;
-  }
+  // The creation history (historycre) stays as stored: the editor keeps no
+  // history of its own, and writing one would empty what is there.
   if (params_.extra) {
     const std::pair<const char*, const std::string*> link[] = {{"objectid", &params_.extra->objectId},
                                                                {"objecttype", &params_.extra->objectType},
@@ -188,8 +184,13 @@ bool CKXTaskEdit::SaveCreationPage(bool existing) {
     if (static_cast<int>(number.size()) < idWidth) number.resize(idWidth, ' ');
     write("id", number);
   }
+  // The subject is compared as the field can hold it, so that a subject longer
+  // than the field does not count as a change at every save.
   const std::string subject = Control(kSubject).text;
-  if (stored("subject") != Trim(subject)) write("subject", subject);
+  const int subjectWidth = params_.table ? GetIssueFieldWidth(params_.table, "subject") : 0;
+  std::string comparable = Trim(subject);
+  if (subjectWidth > 0 && static_cast<int>(comparable.size()) > subjectWidth) comparable = Trim(comparable.substr(0, subjectWidth));
+  if (stored("subject") != comparable) write("subject", subject);
   if (SaveIssueTypes()) wrote = true;
   if (hasDocumentChooser_ && SectionShown(TypeSection::Document)) {
     const std::string document = Trim(Control(kDocument).text);

@@ -115,6 +115,12 @@ const SaveCase kCases[] = {
        e.OnAssignedChange();
      },
      0, {{"assignedto", "kwong"}, {"kxdater", kNow}}},
+    {"the creation history stays as stored", Issue({{"historycre", "Imported from last year's file"}}),
+     [](CKXTaskEdit& e, auto&) { e.SetText(kSubject, "Check accruals twice"); }, 0,
+     {{"historycre", "Imported from last year's file"}, {"subject", "Check accruals twice"}}},
+    {"a subject the field cannot hold whole is no change when its head is stored",
+     Issue({{"subject", std::string(120, 'a')}}),
+     [](CKXTaskEdit& e, auto&) { e.SetText(kSubject, std::string(130, 'a')); }, 0, {}, nullptr, true},
     {"an issue without assignee gets Everyone", Issue({{"assignedto", ""}}), [](CKXTaskEdit&, auto&) {}, 0,
      {{"assignedto", "AERq8FuI0H2LWHLNo6P8yi"}}},
 };
