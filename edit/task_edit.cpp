@@ -412,7 +412,8 @@ bool CKXTaskEdit::SetCurrentIssue(long record) {
   if (!details_.createdBy.empty()) {
     const bool creation = !existing_ || VerifySecurity(kSecureCreation, creator_, assignee_);
     EnableCreator(creation);
-    if (creation && Ctl(kType).selection > 0) ValidateIssueType(static_cast<int>(Ctl(kType).items[Ctl(kType).selection].data), 0);
+    // The chooser has no "None" entry: any ticked type sets the boxes' rules.
+    if (creation && !TickedTypeIds().empty()) ValidateIssueType(TypeSelectionData(), 0);
   }
   if (Control(AssigneeChooserId()).selection >= 0)
     EnableAssigned(!existing_ || VerifySecurity(kSecureAssigning, creator_, assignee_));
@@ -659,11 +660,19 @@ std::vector<std::string> CKXTaskEdit::TickedTypeIds() const {
   return ids;
 }
 
+int CKXTaskEdit::TypeSelectionData() const {
+  int data = -1, ticked = 0;
+  for (const EditListItem& item : Control(kType).items)
+    if (item.checked) {
+      ++ticked;
+      data = static_cast<int>(item.data);
+    }
+  return ticked >= 2 ? -2 : data;
+}
+
 void CKXTaskEdit::OnTypeChanged() {
   const std::vector<std::string> ids = TickedTypeIds();
-  int data = -1;
   if (ids.size() >= 2) {
-    data = -2;
     typeText_ = std::string(custom::kMultipleTypes);
     typeIds_ = ids;
   } else {
@@ -672,12 +681,9 @@ void CKXTaskEdit::OnTypeChanged() {
     EditControl& c = Ctl(kType);
     c.selection = -1;
     for (std::size_t i = 0; i < c.items.size(); ++i)
-      if (c.items[i].checked) {
-        c.selection = static_cast<int>(i);
-        data = static_cast<int>(c.items[i].data);
-      }
+      if (c.items[i].checked) c.selection = static_cast<int>(i);
   }
-  ValidateIssueType(data, 1);
+  ValidateIssueType(TypeSelectionData(), 1);
   HideShowControls();
   Changed();
 }

@@ -234,6 +234,8 @@ class CKXTaskEdit {
   FieldValues ReadRecord() const;
   FieldValues PrepareNewRecord();
   std::vector<std::string> TickedTypeIds() const;
+  // The ticked type's element index, -1 for none, -2 for several.
+  int TypeSelectionData() const;
   std::string GetNumberToAssigned(int position) const;
   int GetStatusNumber() const;
   int GetPriorityNumber() const;

@@ -28,13 +28,13 @@ namespace edit_test {
 
 using FieldValues = std::map<std::string, std::string>;
 
-// The catalogue: RN (rolls forward), CN (retained, hides Description for
+// The catalogue: RN (rolls forward; its retain box is locked), CN (retained, hides Description for
 // existing and new issues), PT (hides Reminder, Status, Priority and the
 // roll-forward boxes for existing issues, Priority for new ones), and the None type's flags.
 inline const char* kCatalogue =
     "<settings><tasks>"
     "<types>"
-    "<e i=\"1\"><id>RN</id><name>Review Note</name><rollforward>true</rollforward></e>"
+    "<e i=\"1\"><id>RN</id><name>Review Note</name><rollforward>true</rollforward><allowchangecleanup>false</allowchangecleanup></e>"
     "<e i=\"2\"><id>CN</id><name>Coaching Note</name><archive>true</archive>"
     "<showDescriptionEdit>false</showDescriptionEdit><showDescriptionNew>false</showDescriptionNew></e>"
     "<e i=\"3\"><id>PT</id><name>Partner</name><showReminderEdit>false</showReminderEdit>"

@@ -141,6 +141,18 @@ TEST_F(EditorTest, TypeLayoutHidesSectionsAndTheirRoomGoesElsewhere) {
   EXPECT_EQ(Field("G1", "roll"), "T");
 }
 
+TEST_F(EditorTest, TypeDecidesWhetherTheRollForwardBoxesMayChange) {
+  auto editor = Open(AddIssue(Issue("1", {{"type", "RN"}})));
+  EXPECT_TRUE(editor->Control(kRollForward).enabled);
+  EXPECT_FALSE(editor->Control(kRetainOnCleanup).enabled);
+  EXPECT_EQ(editor->Control(kRollForward).check, 0);  // an existing issue keeps its own flags
+  auto fresh = OpenNew();
+  fresh->SetItemChecked(kType, 0, true);
+  fresh->OnTypeChanged();
+  EXPECT_EQ(fresh->Control(kRollForward).check, 1);  // a new one takes the type's
+  EXPECT_FALSE(fresh->Control(kRetainOnCleanup).enabled);
+}
+
 TEST_F(EditorTest, UserWhoIsOnlyTheAssigneeMayChangeOnlyTheAssigningPart) {
   auto editor = Open(AddIssue(Issue("1", {{"createdby", "bsmith"}, {"assignedto", "jdoe"}})));
   EXPECT_FALSE(editor->IsCreationEditable());
