@@ -25,11 +25,11 @@ CBrowse::~CBrowse() {
   if (data_ && data_->GetCallback() == callback_.get()) data_->SetCallback(nullptr);
 }
 
-void CBrowse::SetDataSet(CDataSet* data) {
+void CBrowse::SetDataSet(CDataSet* data, bool refresh) {
   if (data_ && data_->GetCallback() == callback_.get()) data_->SetCallback(nullptr);
   data_ = data;
   if (data_ && callback_) data_->SetCallback(callback_.get());
-  Refresh();
+  if (refresh) Refresh();
 }
 
 void CBrowse::SetCallback(std::unique_ptr<CCallback> callback) {
@@ -124,6 +124,12 @@ void CBrowse::SetGroupFields(std::string_view text) {
   Refresh();
 }
 
+void CBrowse::SetSortAndGroupFields(std::string_view sort, std::string_view group) {
+  sort_ = ParseSortFields(sort);
+  group_ = ParseSortFields(group);
+  Refresh();
+}
+
 void CBrowse::ClearSortColumns() {
   sort_.clear();
   Refresh();
@@ -208,7 +214,9 @@ void CBrowse::RefreshRecord(long record) {
   if (wasCurrent && !shown) current_ = std::min(position, GetRowCount() - 1);
   if (current_ == kNoRow && GetRowCount() > 0) current_ = 0;
   if (current_ >= 0) MakeRecordCurrent(current_);
-  NotifyReset();
+  // A record that kept its place only needs its texts redrawn.
+  if (shown && position != kNoRow && PositionOf(record) == position) NotifyChanged(position, position);
+  else NotifyReset();
 }
 
 void CBrowse::OnGridMessage(unsigned message, unsigned long wParam) {

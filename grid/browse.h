@@ -60,8 +60,9 @@ class CBrowse : public CommandTarget {
   CBrowse& operator=(const CBrowse&) = delete;
 
   // --- Data ---------------------------------------------------------------
-  // The data set shown (not owned). Setting it refreshes the rows.
-  void SetDataSet(CDataSet* data);
+  // The data set shown (not owned). Setting it refreshes the rows unless
+  // `refresh` is false (a caller that sets the order next refreshes then).
+  void SetDataSet(CDataSet* data, bool refresh = true);
   CDataSet* GetDataSet() const { return data_; }
   // The callback (owned; null for none); also installed in the data set.
   void SetCallback(std::unique_ptr<CCallback> callback);
@@ -94,6 +95,8 @@ class CBrowse : public CommandTarget {
   void SetSortFields(std::string_view text);
   void SetGroupFields(std::string_view text);
   void ClearSortColumns();
+  // Both strings with one refresh.
+  void SetSortAndGroupFields(std::string_view sort, std::string_view group);
   std::string GetSortFields() const { return SortFieldsText(sort_); }
   std::string GetGroupFields() const { return SortFieldsText(group_); }
   // Child behaviour, grouping and sorting of all rows; on by default.

@@ -1,0 +1,89 @@
+// papyrel: the desktop host. Opens the client file given (or the most recent
+// one) in its main window; with --screenshot it renders the main window to a
+// PNG file and exits, which needs no display.
+#include <QApplication>
+#include <QComboBox>
+#include <QCommandLineParser>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/client_session.h"
+#include "app/desktop/main_window.h"
+#include "host/host_services.h"
+#include "host/ui/qt_host_services.h"
+
+int main(int argc, char** argv) {
+  // A screenshot is taken offscreen: no display is needed for it.
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--screenshot" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("Papyrel");
+  QApplication::setApplicationDisplayName("Papyrel");
+  QApplication::setApplicationVersion(app::desktop::kVersion);
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription("The desktop host of the Issues module.");
+  parser.addHelpOption();
+  parser.addVersionOption();
+  QCommandLineOption screenshot("screenshot", "Render the main window to FILE (PNG) and exit.", "FILE");
+  QCommandLineOption size("size", "Window size for the screenshot (default 1200x700).", "WxH", "1200x700");
+  QCommandLineOption user("user", "Sign in as this user id (default: the login name).", "ID");
+  QCommandLineOption view("view", "Show this view first (default: user).", "ID");
+  parser.addOptions({screenshot, size, user, view});
+  parser.addPositionalArgument("BASE", "The client file's base path (folder and name, without \"ts.dbf\").");
+  parser.process(application);
+
+  host::ui::QtHostServices services;
+  host::ScopedHostServices scopedServices(services);
+  app::MainWindowModel model(parser.value(user).toStdString());
+  app::desktop::MainWindow window(model);
+
+  QString base;
+  if (!parser.positionalArguments().isEmpty()) base = parser.positionalArguments().front();
+  else if (!model.RecentFiles().empty()) base = QString::fromStdString(model.RecentFiles().front());
+  const bool shooting = parser.isSet(screenshot);
+  if (!base.isEmpty()) {
+    std::string error;
+    bool opened = window.OpenClientFile(base, shooting ? &error : nullptr);
+    if (shooting && !opened) {
+      std::fprintf(stderr, "papyrel: %s\n", error.c_str());
+      return 1;
+    }
+    if (opened && parser.isSet(view)) {
+      int index = window.ViewChooser()->findData(parser.value(view));
+      if (index < 0) {
+        std::fprintf(stderr, "papyrel: no view '%s'\n", qPrintable(parser.value(view)));
+        if (shooting) return 1;
+      } else {
+        window.ViewChooser()->setCurrentIndex(index);
+      }
+    }
+  }
+
+  if (shooting) {
+    QStringList wh = parser.value(size).split('x');
+    int width = wh.size() == 2 ? wh[0].toInt() : 0, height = wh.size() == 2 ? wh[1].toInt() : 0;
+    if (width < 200 || height < 150 || width > 8000 || height > 8000) {
+      std::fprintf(stderr, "papyrel: --size wants WxH between 200x150 and 8000x8000, not '%s'\n",
+                   qPrintable(parser.value(size)));
+      return 1;
+    }
+    window.resize(width, height);
+    window.show();
+    // Twice: the grid lays out its rows, then fits its columns to them.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QString file = parser.value(screenshot);
+    if (!window.grab().save(file, "PNG")) {
+      std::fprintf(stderr, "papyrel: cannot write %s\n", qPrintable(file));
+      return 1;
+    }
+    std::printf("%s\n", qPrintable(file));
+    return 0;
+  }
+  window.resize(1200, 700);
+  window.show();
+  return QApplication::exec();
+}
