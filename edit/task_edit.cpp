@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "custom/issue_types.h"
+#include "grid/check_list_text.h"
 #include "host/host_services.h"
 #include "host/main_frame.h"
 #include "platform/clock.h"
@@ -183,13 +184,10 @@ void CKXTaskEdit::SetDate(int id, std::optional<double> localOle) {
 }
 
 std::string CKXTaskEdit::TypeChooserText() const {
-  std::string text;
-  for (const EditListItem& item : Control(kType).items) {
-    if (!item.checked) continue;
-    if (!text.empty()) text += "; ";
-    text += item.text;
-  }
-  return text.empty() ? std::string(kNoTypeText) : text;
+  std::vector<std::string> names;
+  for (const EditListItem& item : Control(kType).items)
+    if (item.checked) names.push_back(item.text);
+  return grid::CheckedItemsText(names, grid::ListSeparator());
 }
 
 std::string CKXTaskEdit::ToolTip(int id) {

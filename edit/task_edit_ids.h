@@ -96,8 +96,6 @@ inline constexpr const char* kUntitled = "Untitled";
 inline constexpr const char* kTitleSeparator = " - ";
 inline constexpr const char* kTitleExisting = "Edit Issue";
 inline constexpr const char* kTitleNew = "New Issue";
-// The type chooser's closed text when nothing is ticked.
-inline constexpr const char* kNoTypeText = "None";
 
 // Status list, positions 0..4, and the codes stored for them.
 inline constexpr const char* kStatusTexts[] = {"Not Started", "In Progress", "Waiting On Someone", "Deferred",

@@ -18,8 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "edit/ui/check_list_combo.h"
 #include "edit/ui/optional_date_edit.h"
+#include "grid/ui/check_box_combo.h"
 #include "store/rich_text.h"
 
 namespace edit_ui {
@@ -124,7 +124,7 @@ void TaskEditDialog::Build() {
   Bind(kSubject, subject);
   top->addWidget(label(kSubjectLabel, kSubjectCaption), 0, 0);
   top->addWidget(subject, 0, 1, 1, 3);
-  auto* type = new CheckListCombo(this);
+  auto* type = new grid::ui::CCHBComboBox(this);
   Bind(kType, type);
   top->addWidget(label(kTypeLabel, kTypeCaption), 1, 0);
   top->addWidget(type, 1, 1);
@@ -230,10 +230,10 @@ void TaskEditDialog::Connect() {
           }));
   for (int id : {kRollForward, kRetainOnCleanup, kShowOnAllDocuments})
     connect(check(id), &QCheckBox::clicked, this, guard([=, this] { model_->SetCheck(id, check(id)->isChecked()); }));
-  auto* type = static_cast<CheckListCombo*>(ControlWidget(kType));
-  connect(type, &CheckListCombo::EntryToggled, this, [this](int index, bool checked) {
+  auto* type = static_cast<grid::ui::CCHBComboBox*>(ControlWidget(kType));
+  connect(type, &grid::ui::CCHBComboBox::checksChanged, this, [this, type] {
     if (updating_ || ended_) return;
-    model_->SetItemChecked(kType, index, checked);
+    for (int i = 0; i < type->GetCount(); ++i) model_->SetItemChecked(kType, i, type->GetCheck(i));
     model_->OnTypeChanged();
   });
   for (int id : {kAssignedPlain, kAssignedGrouped})
@@ -290,11 +290,14 @@ void TaskEditDialog::reject() {
 void TaskEditDialog::RefreshList(int id) {
   const EditControl& c = model_->Control(id);
   if (id == kType) {
-    auto* type = static_cast<CheckListCombo*>(ControlWidget(kType));
-    std::vector<std::pair<QString, bool>> entries;
-    for (const EditListItem& item : c.items) entries.emplace_back(Q(item.text), item.checked);
-    type->SetEntries(entries);
-    type->SetClosedText(Q(model_->TypeChooserText()));
+    auto* type = static_cast<grid::ui::CCHBComboBox*>(ControlWidget(kType));
+    bool same = type->GetCount() == static_cast<int>(c.items.size());
+    for (int i = 0; same && i < type->GetCount(); ++i) same = type->itemText(i) == Q(c.items[i].text);
+    if (!same) {
+      type->ResetContent();
+      for (const EditListItem& item : c.items) type->SetItemData(type->AddString(Q(item.text)), item.data);
+    }
+    for (int i = 0; i < type->GetCount(); ++i) type->SetCheck(i, c.items[i].checked);
     return;
   }
   auto* combo = static_cast<QComboBox*>(ControlWidget(id));

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "grid/ui/check_box_combo.h"
 #include "tests/edit/editor_fixture.h"
 
 namespace {
@@ -116,6 +117,13 @@ TEST_F(EditorDialogTest, TypeWhoseLayoutHidesTheDescription) {
   EXPECT_TRUE(Widget<QWidget>(kDescription)->isHidden());
   EXPECT_TRUE(Widget<QWidget>(kDescriptionLabel)->isHidden());
   EXPECT_GT(Widget<QTextEdit>(kResolution)->height(), shared + 50);  // the description's room
+
+  // Ticking Review Note as well shows the description again at once.
+  auto* type = Widget<grid::ui::CCHBComboBox>(kType);
+  type->SetCheck(0, true);
+  QApplication::processEvents();
+  EXPECT_FALSE(Widget<QWidget>(kDescription)->isHidden());
+  EXPECT_EQ(type->GetCheckedText(), "Review Note; Coaching Note");
 }
 
 // Renders the editor at its usual size for the documentation.
