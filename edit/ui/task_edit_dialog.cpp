@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
@@ -18,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "edit/text_links.h"
 #include "edit/ui/optional_date_edit.h"
 #include "grid/ui/check_box_combo.h"
 #include "store/rich_text.h"
@@ -254,7 +256,11 @@ void TaskEditDialog::Connect() {
           }));
   for (int id : {kDescription, kResolution}) {
     auto* text = static_cast<QTextEdit*>(ControlWidget(id));
-    connect(text, &QTextEdit::textChanged, this, guard([=, this] { model_->SetText(id, text->toPlainText().toStdString()); }));
+    connect(text, &QTextEdit::textChanged, this, [=, this] {
+      MarkLinks(text);
+      if (!updating_ && !ended_) model_->SetText(id, text->toPlainText().toStdString());
+    });
+    text->viewport()->installEventFilter(this);
   }
   for (int id : {kStart, kDue, kReminder}) {
     auto* date = static_cast<OptionalDateEdit*>(ControlWidget(id));
@@ -281,6 +287,42 @@ void TaskEditDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (ended_) return;
   if (QWidget* focus = ControlWidget(model_->Focus())) focus->setFocus();
+}
+
+// Links are underlined in the link colour.
+void TaskEditDialog::MarkLinks(QTextEdit* edit) {
+  const QString plain = edit->toPlainText();
+  const std::string utf8 = plain.toStdString();
+  QList<QTextEdit::ExtraSelection> marks;
+  for (const text_links::Link& link : text_links::FindLinks(utf8)) {
+    QTextEdit::ExtraSelection mark;
+    mark.cursor = QTextCursor(edit->document());
+    mark.cursor.setPosition(QString::fromStdString(utf8.substr(0, link.begin)).size());
+    mark.cursor.setPosition(QString::fromStdString(utf8.substr(0, link.end)).size(), QTextCursor::KeepAnchor);
+    mark.format.setFontUnderline(true);
+    mark.format.setForeground(edit->palette().color(QPalette::Link));
+    marks.append(mark);
+  }
+  edit->setExtraSelections(marks);
+}
+
+bool TaskEditDialog::eventFilter(QObject* watched, QEvent* event) {
+  // A left-button release over a link opens it (without a selection made by dragging).
+  if (event->type() == QEvent::MouseButtonRelease && !ended_ &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    for (int id : {kDescription, kResolution}) {
+      auto* edit = static_cast<QTextEdit*>(ControlWidget(id));
+      if (watched != edit->viewport() || edit->textCursor().hasSelection()) continue;
+      const QTextCursor at = edit->cursorForPosition(static_cast<QMouseEvent*>(event)->position().toPoint());
+      const QString plain = edit->toPlainText();
+      const std::string link =
+          text_links::LinkAt(plain.toStdString(), plain.left(at.position()).toStdString().size());
+      if (link.empty()) break;
+      if (id == kDescription) model_->OnDescriptionLink(link); else model_->OnResolutionLink(link);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TaskEditDialog::reject() {

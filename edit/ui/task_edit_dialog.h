@@ -16,6 +16,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QTextEdit;
 class QToolBar;
 
 namespace edit_ui {
@@ -43,6 +44,7 @@ class TaskEditDialog : public QDialog, public TaskEditView {
  protected:
   void reject() override;  // Esc and the close box: the model's Cancel
   void showEvent(QShowEvent* event) override;  // the focus the model chose
+  bool eventFilter(QObject* watched, QEvent* event) override;  // links in the text boxes
 
  private:
   void Build();
@@ -50,6 +52,7 @@ class TaskEditDialog : public QDialog, public TaskEditView {
   void Bind(int id, QWidget* widget);
   void Connect();
   void RefreshList(int id);
+  void MarkLinks(QTextEdit* edit);
 
   CKXTaskEdit* model_;
   std::map<int, QWidget*> widgets_;

@@ -126,6 +126,21 @@ TEST_F(EditorDialogTest, TypeWhoseLayoutHidesTheDescription) {
   EXPECT_EQ(type->GetCheckedText(), "Review Note; Coaching Note");
 }
 
+TEST_F(EditorDialogTest, ClickOnALinkOpensItThroughTheHostShell) {
+  Show(Open(AddIssue(Issue("1", {{"desc", "Letter at https://bank.example/letter today"}}))), "G1");
+  dialog->resize(640, 560);
+  QApplication::processEvents();
+  auto* text = Widget<QTextEdit>(kDescription);
+  QTextCursor cursor(text->document());
+  cursor.setPosition(QString("Letter at https://ba").size());
+  const QPoint at = text->cursorRect(cursor).center();
+  QTest::mouseClick(text->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  ASSERT_EQ(services.ShellCalls().size(), 1u);
+  EXPECT_EQ(services.ShellCalls()[0].text, "https://bank.example/letter");
+  QTest::mouseClick(text->viewport(), Qt::LeftButton, Qt::NoModifier, text->cursorRect(QTextCursor(text->document())).center());
+  EXPECT_EQ(services.ShellCalls().size(), 1u);  // "Letter" is no link
+}
+
 // Renders the editor at its usual size for the documentation.
 TEST_F(EditorDialogTest, RenderToPng) {
   ASSERT_EQ(d4append_start(documents, 0), 0);
