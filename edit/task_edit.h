@@ -120,8 +120,11 @@ class CKXTaskEdit {
   bool OnInitDialog();
 
   // --- Public operations -----------------------------------------------------
-  // The task manager asks for an editor already open (see the header comment
-  // of TaskEditOwner): adopts a new context and option bits, or a new list.
+  // The task manager asks again for an editor that is open already. With a
+  // context of its own, the editor takes a new non-null context (releasing
+  // the old one) with its callback and option bits, and keeps its own list;
+  // without one, it takes a non-null context and adopts the handed list and
+  // position. The navigation buttons then follow the list and position.
   void SetOpenIssueProperties(OpenIssueCallback callback, std::shared_ptr<void> context, int option,
                               std::unique_ptr<std::vector<std::string>> issueList, int position);
   // The reference-number box, trimmed.
