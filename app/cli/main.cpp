@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/cli/edit_words.h"
 #include "app/commands.h"
 #include "app/scripting/scripting_loader.h"
 #include "platform/date_time.h"
@@ -13,7 +14,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: papyrel-issues init|sample|list|views|types|copy|precheck|sync BASE ... (--help for details)";
+    "Usage: papyrel-issues init|sample|list|views|types|copy|precheck|sync|new|edit BASE ... (--help for details)";
 
 }  // namespace
 
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
   syncCmd->add_option("MASTER", sync.master)->required();
   syncCmd->add_option("--last-sync", sync.lastSync)->required()->check(isoCheck);
 
+  app::EditWords editWords(cli);
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -133,6 +136,9 @@ int main(int argc, char** argv) {
     status = app::CopyCommand(copy, out, err);
   } else if (*precheckCmd) {
     status = app::PrecheckCommand(precheck, out, err);
+  } else if (editWords.Parsed()) {
+    if (scripting) scripting->SetClientFile(editWords.Base());
+    status = editWords.Run(out, err);
   } else if (*syncCmd) {
     if (scripting) scripting->SetClientFile(sync.master);
     status = app::SyncCommand(sync, out, err);
