@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/cli/grid_words.h"
 #include "app/commands.h"
 #include "app/scripting/scripting_loader.h"
 #include "platform/date_time.h"
@@ -13,7 +14,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: papyrel-issues init|sample|list|views|types|copy|precheck|sync BASE ... (--help for details)";
+    "Usage: papyrel-issues init|sample|list|views|types|copy|precheck|sync|complete|clear|delete BASE ... (--help for details)";
 
 }  // namespace
 
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
   syncCmd->add_option("MASTER", sync.master)->required();
   syncCmd->add_option("--last-sync", sync.lastSync)->required()->check(isoCheck);
 
+  app::GridWords gridWords(cli);
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -137,6 +140,8 @@ int main(int argc, char** argv) {
     if (scripting) scripting->SetClientFile(sync.master);
     status = app::SyncCommand(sync, out, err);
   }
+  if (gridWords.Chosen())
+    status = gridWords.Run([&](const std::string& base) { if (scripting) scripting->SetClientFile(base); });
   if (status == 2) std::cerr << kUsage << '\n';
   return status;
 }
