@@ -1,0 +1,18 @@
+#include "window/task_status_field.h"
+
+#include "store/issue_codes.h"
+#include "window/user_text.h"
+
+const std::vector<std::pair<std::string, std::string>>& CKXTaskStatusField::Items() {
+  static const std::vector<std::pair<std::string, std::string>> items = [] {
+    std::vector<std::pair<std::string, std::string>> list;
+    for (const char* code : {"N", "I", "W", "D", "C"}) list.emplace_back(code, GetStatusStringFromStatusCode(code));
+    return list;
+  }();
+  return items;
+}
+
+bool CKXTaskStatusField::IsStruckThrough(std::string_view value, std::string_view dataSetFilter) {
+  if (user_text::Trim(value) != "C") return false;
+  return user_text::ToLower(dataSetFilter).find("status='c'") == std::string::npos;
+}
