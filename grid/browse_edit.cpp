@@ -1,0 +1,212 @@
+// The grid's writes: cell edits, the insert row, deletes and the record
+// clipboard, each through the callback protocol described in grid/callback.h.
+#include <algorithm>
+#include <set>
+
+#include "grid/browse.h"
+#include "grid/callback.h"
+#include "grid/data_set.h"
+#include "grid/record_clipboard.h"
+#include "platform/ascii_case.h"
+#include "xbase/codebase.h"
+
+namespace grid {
+
+bool CBrowse::StoreChecked(CBrowseField* field, std::string value) {
+  FIELD4* handle = data_->Table() ? d4field(data_->Table(), field->GetFieldName().c_str()) : nullptr;
+  if (callback_ && !callback_->CheckField(handle, value, field)) {
+    error_ = "the value of " + field->GetCaption() + " was refused";
+    return false;
+  }
+  if (!data_->SetFieldString(field->GetFieldName(), value)) {
+    error_ = data_->LastError();
+    return false;
+  }
+  return true;
+}
+
+bool CBrowse::SetCellText(long position, int column, const std::string& editText) {
+  CBrowseField* field = GetColumn(column);
+  if (!field || !IsCellEditable(position, column)) {
+    error_ = "the cell cannot be changed";
+    return false;
+  }
+  if (position == kInsertRow) {
+    SetNewRowValue(column, editText);
+    NotifyChanged(kInsertRow, kInsertRow);
+    return true;
+  }
+  if (current_ != position) SetCurrentPosition(position);
+  long record = GetRecordAt(position);
+  if (!MakeRecordCurrent(position)) {
+    error_ = data_->LastError();
+    return false;
+  }
+  data_->StartTransaction();
+  if (!StoreChecked(field, field->ToStoredText(editText))) {
+    data_->AbortTransaction();
+    NotifyChanged(position, position);
+    return false;
+  }
+  if (!data_->CommitTransaction()) {
+    error_ = data_->LastError();
+    data_->AbortTransaction();
+    NotifyChanged(position, position);
+    return false;
+  }
+  error_.clear();
+  RefreshRecord(record);
+  return true;
+}
+
+bool CBrowse::CommitNewRow(bool dropOnRefusal) {
+  if (!data_ || !HasPendingNewRow()) return false;
+  auto refuse = [&] {
+    data_->AbortTransaction();
+    if (dropOnRefusal) newRow_.clear();
+    NotifyChanged(kInsertRow, kInsertRow);
+    return false;
+  };
+  data_->StartTransaction();
+  if (!data_->Append()) {
+    error_ = data_->LastError();
+    return refuse();
+  }
+  if (callback_ && !callback_->Append(0)) {
+    error_ = "the new row was refused";
+    return refuse();
+  }
+  for (const auto& [column, text] : newRow_) {
+    CBrowseField* field = GetColumn(column);
+    if (field && !StoreChecked(field, field->ToStoredText(text))) return refuse();
+  }
+  if (!data_->Update() || !data_->CommitTransaction()) {
+    error_ = data_->LastError();
+    return refuse();
+  }
+  long record = data_->GetCurrentRecord();
+  newRow_.clear();
+  error_.clear();
+  RefreshRecord(record);
+  long position = PositionOf(record);
+  if (position != kNoRow) {
+    selection_.Click(position, false, false);
+    current_ = position;
+    MakeRecordCurrent(position);
+    ReflectMovement();
+    NotifyCurrent();
+  }
+  return true;
+}
+
+int CBrowse::DeleteSelectedRows() {
+  if (!data_ || readOnly_) return 0;
+  std::vector<long> positions = selection_.Positions();
+  if (positions.empty() && current_ >= 0) positions.push_back(current_);
+  if (positions.empty()) return 0;
+  const int multiple = positions.size() > 1 ? 1 : 0;
+  CCallback fallback;
+  CCallback& callback = callback_ ? *callback_ : fallback;
+  callback.Initialize();
+  std::set<long> deleted;
+  for (long position : positions) {
+    current_ = position;
+    if (!MakeRecordCurrent(position)) continue;
+    if (callback.DeleteCheck(multiple) != 0) continue;
+    data_->StartTransaction();
+    if (callback.Delete(multiple) != 0 || callback.DeleteDependantRecords(multiple) < 0 || !MakeRecordCurrent(position) ||
+        !data_->Delete()) {
+      data_->AbortTransaction();
+      continue;
+    }
+    if (!data_->CommitTransaction()) {
+      error_ = data_->LastError();
+      continue;
+    }
+    deleted.insert(position);
+  }
+  if (deleted.empty()) {
+    NotifyCurrent();
+    return 0;
+  }
+  long first = *deleted.begin();
+  if (IsGrouped()) {
+    current_ = kNoRow;
+    Refresh();
+  } else {
+    for (auto it = deleted.rbegin(); it != deleted.rend(); ++it) {
+      order_.records.erase(order_.records.begin() + *it);
+      selection_.Erase(*it);
+    }
+  }
+  long rows = GetRowCount();
+  current_ = rows == 0 ? (HasInsertRow() ? kInsertRow : kNoRow) : std::min(first, rows - 1);
+  if (current_ >= 0) MakeRecordCurrent(current_);
+  ReflectMovement();
+  NotifyReset();
+  return static_cast<int>(deleted.size());
+}
+
+int CBrowse::CopyRecords() {
+  if (!data_ || !clipboardWriter_) return 0;
+  std::vector<long> records = GetSelectedRecords();
+  if (records.empty() && current_ >= 0) records.push_back(GetCurrentRecord());
+  if (records.empty()) return 0;
+  RecordBlock block = ReadRecords(*data_, records);
+  clipboardWriter_(RecordsToText(block), LineNumbersToText(records));
+  if (current_ >= 0) MakeRecordCurrent(current_);
+  return static_cast<int>(block.records.size());
+}
+
+int CBrowse::CutRecords() {
+  if (readOnly_ || CopyRecords() == 0) return 0;
+  return DeleteSelectedRows();
+}
+
+int CBrowse::PasteRecords() {
+  if (!data_ || readOnly_ || !clipboardReader_) return 0;
+  RecordBlock block;
+  if (!RecordsFromText(clipboardReader_(), block, error_)) return 0;
+  // A pasted record is a new row whose shown, editable columns are typed from
+  // the clipboard: hidden fields (identities, links) get the new row's own
+  // values, and every value passes the callback's checks. A refused value is
+  // left out; a refused row is not added.
+  std::vector<std::pair<CBrowseField*, std::size_t>> columns;
+  for (int c = 0; c < GetColumnCount(); ++c) {
+    CBrowseField* field = GetColumn(c);
+    if (IsNonEditable(0, field)) continue;
+    for (std::size_t f = 0; f < block.fields.size(); ++f)
+      if (platform::EqualsIgnoringAsciiCase(block.fields[f], field->GetFieldName()))
+        columns.emplace_back(field, f);
+  }
+  int pasted = 0;
+  long lastRecord = 0;
+  for (const auto& values : block.records) {
+    data_->StartTransaction();
+    if (!data_->Append() || (callback_ && !callback_->Append(0))) {
+      data_->AbortTransaction();
+      continue;
+    }
+    for (const auto& [field, f] : columns) {
+      std::string value = values[f];
+      FIELD4* handle = d4field(data_->Table(), field->GetFieldName().c_str());
+      if (callback_ && !callback_->CheckField(handle, value, field)) continue;
+      data_->SetFieldString(field->GetFieldName(), value);
+    }
+    if (!data_->Update() || !data_->CommitTransaction()) {
+      error_ = data_->LastError();
+      data_->AbortTransaction();
+      continue;
+    }
+    lastRecord = data_->GetCurrentRecord();
+    ++pasted;
+  }
+  if (pasted > 0) {
+    Refresh();
+    long position = PositionOf(lastRecord);
+    if (position != kNoRow) SetCurrentPosition(position);
+  }
+  return pasted;
+}
+
+}  // namespace grid

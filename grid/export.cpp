@@ -1,0 +1,104 @@
+#include "grid/export.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include <xlsxwriter.h>
+
+#include "grid/browse.h"
+
+namespace grid {
+
+namespace {
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string TempName(const std::string& path) { return path + ".part"; }
+
+ExportResult Finish(bool ok, bool cancelled, const std::string& path, std::string& error) {
+  std::string temp = TempName(path);
+  if (cancelled || !ok) {
+    std::remove(temp.c_str());
+    if (!cancelled && error.empty()) error = "cannot write " + path;
+    return cancelled ? ExportResult::Cancelled : ExportResult::Failed;
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    error = "cannot write " + path;
+    return ExportResult::Failed;
+  }
+  return ExportResult::Done;
+}
+
+}  // namespace
+
+ExportResult ExportCsv(CBrowse& grid, const std::string& path, const ExportProgress& progress, std::string& error) {
+  std::ofstream out(TempName(path), std::ios::binary | std::ios::trunc);
+  if (!out) {
+    error = "cannot write " + path;
+    return ExportResult::Failed;
+  }
+  for (int c = 0; c < grid.GetColumnCount(); ++c)
+    out << (c ? "," : "") << CsvField(grid.GetColumn(c)->GetCaption());
+  out << "\r\n";
+  long rows = grid.GetRowCount();
+  bool cancelled = false;
+  for (long r = 0; r < rows && !cancelled; ++r) {
+    for (int c = 0; c < grid.GetColumnCount(); ++c) out << (c ? "," : "") << CsvField(grid.GetCellText(r, c));
+    out << "\r\n";
+    if (progress && !progress(r + 1, rows)) cancelled = true;
+  }
+  out.close();
+  return Finish(static_cast<bool>(out), cancelled, path, error);
+}
+
+ExportResult ExportXlsx(CBrowse& grid, const std::string& path, const std::string& title,
+                        const ExportProgress& progress, std::string& error) {
+  std::string temp = TempName(path);
+  lxw_workbook* book = workbook_new(temp.c_str());
+  if (!book) {
+    error = "cannot write " + path;
+    return ExportResult::Failed;
+  }
+  // Sheet names may not hold []:*?/\ and have at most 31 characters.
+  std::string sheetName;
+  for (char c : title)
+    if (std::string("[]:*?/\\").find(c) == std::string::npos && sheetName.size() < 31) sheetName += c;
+  lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.empty() ? nullptr : sheetName.c_str());
+  lxw_format* bold = workbook_add_format(book);
+  format_set_bold(bold);
+  for (int c = 0; c < grid.GetColumnCount(); ++c) {
+    worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), grid.GetColumn(c)->GetCaption().c_str(), bold);
+    int width = grid.GetColumn(c)->GetWidth();
+    worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width > 0 ? std::min(width, 60) : 16,
+                         nullptr);
+  }
+  long rows = grid.GetRowCount();
+  bool cancelled = false;
+  for (long r = 0; r < rows && !cancelled; ++r) {
+    for (int c = 0; c < grid.GetColumnCount(); ++c) {
+      std::string text = grid.GetCellText(r, c);
+      auto row = static_cast<lxw_row_t>(r + 1);
+      auto col = static_cast<lxw_col_t>(c);
+      if (grid.GetColumn(c)->GetKind() == FieldKind::Number && !text.empty())
+        worksheet_write_number(sheet, row, col, std::atof(text.c_str()), nullptr);
+      else if (!text.empty())
+        worksheet_write_string(sheet, row, col, text.c_str(), nullptr);
+    }
+    if (progress && !progress(r + 1, rows)) cancelled = true;
+  }
+  lxw_error result = workbook_close(book);
+  if (result != LXW_NO_ERROR && !cancelled) error = "cannot write " + path + ": " + lxw_strerror(result);
+  return Finish(result == LXW_NO_ERROR, cancelled, path, error);
+}
+
+}  // namespace grid
