@@ -6,6 +6,7 @@
 #include "app/commands.h"
 #include "edit/task_callback.h"
 #include "edit/task_delete_rules.h"
+#include "grid/codebase_data_set.h"
 #include "host/host_services.h"
 #include "store/issue_record.h"
 #include "window/task_row_commands.h"
@@ -141,7 +142,9 @@ int DeleteCommand(const RowWordOptions& options, std::ostream& out, std::ostream
   std::vector<task_rows::RowOutcome> outcomes;
   if (options.yes) {
     CKXTaskCallback callback(issues, nullptr, nullptr);
-    outcomes = task_rows::DeleteRows(issues, p.records, callback);
+    grid::CCodebaseDataSet data(issues);
+    data.SetCallback(&callback);
+    outcomes = task_rows::DeleteRows(data, p.records, callback);
   } else {
     // The same rules, asking nothing and deleting nothing.
     delete_rules::BatchState batch;

@@ -2,6 +2,7 @@
 
 #include "edit/edit_rights.h"
 #include "edit/task_field_rules.h"
+#include "grid/browse.h"
 #include "host/host_services.h"
 #include "store/issue_record.h"
 #include "store/new_issue.h"
@@ -18,13 +19,14 @@ void Refuse(const std::string& message) { host::KXMessageBox(message, host::MB_O
 
 }  // namespace
 
-CKXTaskCallback::CKXTaskCallback(DATA4* table, TaskCallbackGrid* grid, TaskGridHost* manager,
+CKXTaskCallback::CKXTaskCallback(DATA4* table, grid::CBrowse* grid, TaskGridHost* manager,
                                  events::ScriptingLibrary& library)
-    : table_(table), grid_(grid), manager_(manager), pending_(library) {}
+    : grid::CCallback(table),
+      table_(table), grid_(grid), manager_(manager), pending_(library) {}
 
 void CKXTaskCallback::Initialize() { batch_ = delete_rules::BatchState{}; }
 
-int CKXTaskCallback::CheckField(FIELD4* field, std::string& value) {
+int CKXTaskCallback::CheckField(FIELD4* field, std::string& value, grid::CBrowseField*) {
   if (!field) return 1;
   return CheckField(std::string(f4name(field)), value);
 }
@@ -48,15 +50,14 @@ int CKXTaskCallback::CheckField(const std::string& fieldName, std::string& value
   return 1;
 }
 
-int CKXTaskCallback::Append(int) {
-  if (!table_) return 0;
+int CKXTaskCallback::Append(int flags) {
+  if (!table_ || !grid::CCallback::Append(flags)) return 0;
   // Every issue needs its identity from the start (links, editors and
   // events name it); the defaults alone leave it blank.
   if (GetIssueFieldText(table_, "kxguid").empty()) SetIssueFieldText(table_, "kxguid", NewIssueIdentifier());
   SetNewIssueDefaults(table_, manager_);
   if (grid_) {
-    if (const std::optional<std::string> filter = grid_->GetProcessFilter())
-      ApplyFilterValues(table_, *filter, manager_);
+    if (const std::string* filter = grid_->GetProcessFilter()) ApplyFilterValues(table_, *filter, manager_);
   }
   return 1;
 }
@@ -78,15 +79,14 @@ int CKXTaskCallback::DeleteDependantRecords(int) {
   return gPreDeleteIssue(GetIssueFieldText(table_, "kxguid", false).c_str());
 }
 
-int CKXTaskCallback::CommitTransaction(int committed) {
-  if (committed && pending_.HasEvent()) {
-    pending_.Commit();
-  }
+int CKXTaskCallback::CommitTransaction(grid::CDataSet* dataSet) {
+  const int committed = dataSet ? grid::CCallback::CommitTransaction(dataSet) : 1;
+  if (committed && pending_.HasEvent()) pending_.Commit();
   pending_.Clear();
   return committed;
 }
 
-int CKXTaskCallback::AbortTransaction(int aborted) {
+int CKXTaskCallback::AbortTransaction(grid::CDataSet* dataSet) {
   pending_.Abort();
-  return aborted;
+  return dataSet ? grid::CCallback::AbortTransaction(dataSet) : 1;
 }

@@ -13,10 +13,12 @@
 
 #include "edit/task_delete_rules.h"
 #include "events/issue_events.h"
+#include "grid/callback.h"
 
 struct DATA4;
 struct FIELD4;
 class TaskGridHost;
+namespace grid { class CBrowse; }
 
 // The host's pre-delete hook: called with an issue's kxguid (untrimmed) just
 // before its record is deleted; its answer is the grid's answer for the
@@ -24,59 +26,45 @@ class TaskGridHost;
 using PreDeleteIssueHook = int (*)(const char* kxguid);
 extern PreDeleteIssueHook gPreDeleteIssue;
 
-// What the callback asks of the grid it serves.
-class TaskCallbackGrid {
- public:
-  virtual ~TaskCallbackGrid() = default;
-  // Highlights (true) or un-highlights the grid's current row.
-  virtual void SelectCurrentRow(bool select) = 0;
-  // The filter text of the grid's process (its view's filter, expanded), or
-  // nullopt when the grid reports none.
-  virtual std::optional<std::string> GetProcessFilter() const = 0;
-};
-
-class CKXTaskCallback {
+class CKXTaskCallback : public grid::CCallback {
  public:
   // `table` is the issue table the grid works on (its current record is the
   // grid's current row). `grid` and `manager` may be null. Event 38 is
   // raised through `library`.
-  CKXTaskCallback(DATA4* table, TaskCallbackGrid* grid, TaskGridHost* manager,
+  CKXTaskCallback(DATA4* table, grid::CBrowse* grid, TaskGridHost* manager,
                   events::ScriptingLibrary& library = events::ScriptingLibrary::Module());
-  virtual ~CKXTaskCallback() = default;
+  ~CKXTaskCallback() override = default;
   CKXTaskCallback(const CKXTaskCallback&) = default;
   CKXTaskCallback& operator=(const CKXTaskCallback&) = default;
 
-  void SetTable(DATA4* table) { table_ = table; }
-  DATA4* Table() const { return table_; }
-
   // Starts one delete operation: no warning shown, no question asked yet.
-  virtual void Initialize();
+  void Initialize() override;
 
   // 1 accepts `value` for `field` of the current record (the grid then
   // stores it; an `id` is upper-cased in place), 0 refuses it after one
   // message box ("Error", stop icon) and leaves the record as it was. A
   // change the rights test refuses for this issue is refused too.
-  virtual int CheckField(FIELD4* field, std::string& value);
+  int CheckField(FIELD4* field, std::string& value, grid::CBrowseField* column = nullptr) override;
   int CheckField(const std::string& fieldName, std::string& value);
 
   // The grid appended a record: fills in the new-issue defaults and the
   // values the grid's filter fixes. 1 (0 only when the base refuses).
-  virtual int Append(int);
+  int Append(int flags) override;
 
   // Whether the current row may be deleted: 0 yes; non-zero keeps it. Keeps
   // the issue's event for the commit that follows.
-  virtual int Delete(int multiple);
-  virtual int DeleteCheck(int) { return 0; }
+  int Delete(int multiple) override;
+  int DeleteCheck(int) override { return 0; }
   // The host's pre-delete hook for the current record; 0 without one or
   // without a current record.
-  virtual int DeleteDependantRecords(int);
+  int DeleteDependantRecords(int multiple) override;
 
   // The grid's transaction ended: a committed deletion raises event 38 with
   // the deleted issue's kxguid and number; an abort raises nothing. Both
-  // forget the pending issue. `committed` is the grid's own commit result,
-  // which is answered back.
-  virtual int CommitTransaction(int committed = 1);
-  virtual int AbortTransaction(int aborted = 1);
+  // forget the pending issue. Both answer the base's result (the data set's
+  // write or undo; without a data set, a commit counts as written).
+  int CommitTransaction(grid::CDataSet* dataSet) override;
+  int AbortTransaction(grid::CDataSet* dataSet) override;
 
   // Why the last Delete kept its row (Verdict::Delete when it did not).
   delete_rules::Verdict LastVerdict() const { return lastVerdict_; }
@@ -85,7 +73,7 @@ class CKXTaskCallback {
 
  private:
   DATA4* table_;
-  TaskCallbackGrid* grid_;
+  grid::CBrowse* grid_;
   TaskGridHost* manager_;
   delete_rules::BatchState batch_;
   events::PendingIssueDeletion pending_;

@@ -5,6 +5,7 @@
 #include "edit/edit_rights.h"
 #include "edit/task_callback.h"
 #include "edit/task_field_rules.h"
+#include "grid/data_set.h"
 #include "host/main_frame.h"
 #include "store/issue_record.h"
 #include "window/user_text.h"
@@ -120,27 +121,28 @@ std::vector<RowOutcome> ApplyRowCommand(DATA4* table, const std::vector<long>& r
   return outcomes;
 }
 
-std::vector<RowOutcome> DeleteRows(DATA4* table, const std::vector<long>& records, CKXTaskCallback& callback) {
+std::vector<RowOutcome> DeleteRows(grid::CDataSet& data, const std::vector<long>& records,
+                                   CKXTaskCallback& callback) {
   std::vector<RowOutcome> outcomes;
-  if (!table) return outcomes;
+  DATA4* table = data.Table();
+  if (!table || data.GetCallback() != &callback) return outcomes;
+  const int multiple = records.size() > 1 ? 1 : 0;
   callback.Initialize();
-  const bool multiple = records.size() > 1;
   for (long record : records) {
-    if (!GoTo(table, record)) continue;
+    if (!data.GoToRecord(record) || d4deleted(table)) continue;
     RowOutcome outcome{record, GetIssueFieldText(table, "id"), RowResult::Deleted, {}};
-    if (callback.Delete(multiple ? 1 : 0) != 0) {
-      callback.AbortTransaction();
+    if (callback.DeleteCheck(multiple) != 0) continue;
+    data.StartTransaction();
+    if (callback.Delete(multiple) != 0 || callback.DeleteDependantRecords(multiple) < 0 ||
+        !data.GoToRecord(record) || !data.Delete()) {
+      data.AbortTransaction();
       outcome.result = RowResult::Kept;
-      outcome.reason = std::string(delete_rules::VerdictText(callback.LastVerdict()));
-    } else {
-      callback.DeleteDependantRecords(multiple ? 1 : 0);
-      d4delete(table);
-      const bool written = d4deleted(table) != 0;
-      callback.CommitTransaction(written ? 1 : 0);
-      if (!written) {
-        outcome.result = RowResult::Kept;
-        outcome.reason = "the record could not be written: " + d4code(table)->errorText;
-      }
+      outcome.reason = callback.LastVerdict() == delete_rules::Verdict::Delete
+                           ? "the record could not be deleted: " + data.LastError()
+                           : std::string(delete_rules::VerdictText(callback.LastVerdict()));
+    } else if (!data.CommitTransaction()) {
+      outcome.result = RowResult::Kept;
+      outcome.reason = "the record could not be written: " + data.LastError();
     }
     outcomes.push_back(std::move(outcome));
   }

@@ -12,6 +12,7 @@
 
 struct DATA4;
 class CKXTaskCallback;
+namespace grid { class CDataSet; }
 
 namespace task_rows {
 
@@ -56,11 +57,13 @@ struct RowOutcome {
 std::vector<RowOutcome> ApplyRowCommand(DATA4* table, const std::vector<long>& records, RowCommand command,
                                         const ReadOnlyTest& readOnly = {});
 
-// Deletes the rows the way the grid does: one delete operation (the
-// callback's Initialize), then for each row the callback's Delete (with the
-// rights, the questions and the warning), its dependent records, the
-// deletion and a commit, so that each deleted issue raises its own event.
-std::vector<RowOutcome> DeleteRows(DATA4* table, const std::vector<long>& records, CKXTaskCallback& callback);
+// Deletes the rows of the data set the way the grid does: one delete
+// operation (the callback's Initialize), then for each row DeleteCheck, a
+// transaction, the callback's Delete (with the rights, the questions and the
+// warning), its dependent records, the deletion and a commit, so that each
+// deleted issue raises its own event. `callback` must be the data set's.
+std::vector<RowOutcome> DeleteRows(grid::CDataSet& data, const std::vector<long>& records,
+                                   CKXTaskCallback& callback);
 
 // A short text for a result, as the command line prints it.
 std::string_view RowResultText(RowResult result);

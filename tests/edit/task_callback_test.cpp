@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "edit/task_field_rules.h"
+#include "grid/browse.h"
+#include "grid/codebase_data_set.h"
 #include "host/settings_collection.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
@@ -41,13 +44,6 @@ class Editors : public TaskGridHost {
   }
 };
 
-class Grid : public TaskCallbackGrid {
- public:
-  std::vector<bool> selections;
-  std::optional<std::string> filter;
-  void SelectCurrentRow(bool select) override { selections.push_back(select); }
-  std::optional<std::string> GetProcessFilter() const override { return filter; }
-};
 
 // An issue table with issues A1..A5 (created by jdoe unless given), jdoe
 // signed in without general rights.
@@ -58,6 +54,7 @@ class CallbackTest : public testing::Test {
     for (const char* id : {"A1", "A2", "A3"}) Add(id, "jdoe");
     Add("B1", "bsmith");
     Add("B2", "bsmith");
+    grid.Refresh();
   }
 
   void Add(const std::string& id, const std::string& creator, const std::string& status = "N") {
@@ -81,8 +78,18 @@ class CallbackTest : public testing::Test {
   ScopedRecordingServices services;
   store_test::IssueTable t;
   Editors editors;
-  Grid grid;
-  CKXTaskCallback callback{t.table, &grid, &editors};
+  grid::CCodebaseDataSet data{t.table};
+  grid::CBrowse grid;
+  CKXTaskCallback& callback = Install();
+
+  // The grid owns its callback.
+  CKXTaskCallback& Install() {
+    auto owned = std::make_unique<CKXTaskCallback>(t.table, &grid, &editors);
+    CKXTaskCallback& installed = *owned;
+    grid.SetDataSet(&data);
+    grid.SetCallback(std::move(owned));
+    return installed;
+  }
 };
 
 TEST_F(CallbackTest, PercentCompleteCouplesStatusAndCompleter) {
@@ -226,7 +233,8 @@ TEST_F(CallbackTest, ChangesTheRightsTestRefusesAreRefused) {
 }
 
 TEST_F(CallbackTest, AppendFillsDefaultsAndTheFiltersValues) {
-  grid.filter = "docid='RG9jdW1lbnRPbmVfX19fXw' & priority='0'";
+  std::string error;
+  ASSERT_TRUE(grid.SetFilter("docid='RG9jdW1lbnRPbmVfX19fXw' & priority='0'", error)) << error;
   ASSERT_EQ(d4append_start(t.table, 0), 0);
   d4blank(t.table);
   EXPECT_EQ(callback.Append(0), 1);
@@ -247,21 +255,21 @@ int Hook(const char* id) {
   return 5;
 }
 
-// The grid's multi-row delete: one Initialize, then per row Delete, the
-// dependent records, the deletion and a commit.
-std::vector<std::string> DeleteRows(CKXTaskCallback& callback, DATA4* table, const std::vector<long>& records) {
-  std::vector<std::string> deleted;
-  callback.Initialize();
+// The grid's multi-row delete of these records; the numbers deleted.
+std::vector<std::string> DeleteRows(grid::CCodebaseDataSet& data, grid::CBrowse& grid, const std::vector<long>& records) {
+  grid.Refresh();
+  grid.ClearSelection();
+  for (long r : records) grid.ClickRow(grid.PositionOf(r), false, true);
+  std::vector<std::string> numbers;
   for (long r : records) {
-    d4go(table, r);
-    if (callback.Delete(1) != 0) {
-      callback.AbortTransaction();
-      continue;
-    }
-    callback.DeleteDependantRecords(1);
-    deleted.push_back(GetIssueFieldText(table, "id"));
-    d4delete(table);
-    callback.CommitTransaction();
+    d4go(data.Table(), r);
+    numbers.push_back(GetIssueFieldText(data.Table(), "id"));
+  }
+  grid.DeleteSelectedRows();
+  std::vector<std::string> deleted;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    d4go(data.Table(), records[i]);
+    if (d4deleted(data.Table())) deleted.push_back(numbers[i]);
   }
   return deleted;
 }
@@ -269,25 +277,25 @@ std::vector<std::string> DeleteRows(CKXTaskCallback& callback, DATA4* table, con
 TEST_F(CallbackTest, FiveRowsTwoOfSomeoneElsesOneWarningOneQuestionThreeDeleted) {
   gPreDeleteIssue = Hook;
   hookCalls = 0;
-  services.Answer({host::IDOK, host::IDYES});
-  const auto deleted = DeleteRows(callback, t.table, {4, 1, 5, 2, 3});
+  services.Answer({host::IDYES});
+  // The grid goes through its rows in display order: A1 asks, B1 warns.
+  const auto deleted = DeleteRows(data, grid, {4, 1, 5, 2, 3});
   gPreDeleteIssue = nullptr;
   EXPECT_EQ(deleted, (std::vector<std::string>{"A1", "A2", "A3"}));
   const auto boxes = services.MessageBoxes();
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].text, "You cannot delete an issue that you did not create.");
-  EXPECT_EQ(boxes[0].flags, 48u);
-  EXPECT_EQ(boxes[1].text, "Are you sure you want to delete the selected issues?");
-  EXPECT_EQ(boxes[1].flags, 292u);
-  EXPECT_EQ(boxes[1].caption, "Quorvane Papyrel");
+  EXPECT_EQ(boxes[0].text, "Are you sure you want to delete the selected issues?");
+  EXPECT_EQ(boxes[0].flags, 292u);
+  EXPECT_EQ(boxes[0].caption, "Quorvane Papyrel");
+  EXPECT_EQ(boxes[1].text, "You cannot delete an issue that you did not create.");
+  EXPECT_EQ(boxes[1].flags, 48u);
   EXPECT_EQ(hookCalls, 3);
   EXPECT_EQ(hookId.substr(0, 3), "GA3");  // untrimmed, as stored
-  EXPECT_TRUE(grid.selections.empty());  // only a single-row delete highlights
 }
 
 TEST_F(CallbackTest, AnsweringNoKeepsEveryRowAndIsAskedOnce) {
   services.Answer({host::IDNO});
-  EXPECT_TRUE(DeleteRows(callback, t.table, {1, 2, 3}).empty());
+  EXPECT_TRUE(DeleteRows(data, grid, {1, 2, 3}).empty());
   EXPECT_EQ(services.MessageBoxes().size(), 1u);
   EXPECT_EQ(callback.LastVerdict(), delete_rules::Verdict::NotConfirmed);
 }
@@ -300,7 +308,6 @@ TEST_F(CallbackTest, AnIssueOpenInAnEditorIsAskedAboutAndItsEditorClosed) {
   EXPECT_EQ(services.MessageBoxes().at(0).text, "This issue is currently open for editing. Delete?");
   EXPECT_EQ(editors.closed, std::vector<std::string>{"GA2"});
   EXPECT_EQ(callback.Pending().Identifier(), "GA2");
-  EXPECT_EQ(grid.selections, (std::vector<bool>{true, false}));
 
   editors.open = {"GA3"};
   Go("A3");
@@ -312,7 +319,7 @@ TEST_F(CallbackTest, AnIssueOpenInAnEditorIsAskedAboutAndItsEditorClosed) {
 
 TEST_F(CallbackTest, BlockedHostKeepsEveryRowWithoutAsking) {
   frame.customizeBlocked = true;
-  EXPECT_TRUE(DeleteRows(callback, t.table, {1, 2}).empty());
+  EXPECT_TRUE(DeleteRows(data, grid, {1, 2}).empty());
   EXPECT_TRUE(services.MessageBoxes().empty());
   EXPECT_EQ(callback.LastVerdict(), delete_rules::Verdict::Blocked);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "edit/task_callback.h"
+#include "grid/codebase_data_set.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
 #include "store/issue_record.h"
@@ -125,7 +126,9 @@ TEST_F(RowCommandsTest, DeletingFiveOfWhichTwoAreSomeoneElsesDeletesThree) {
   testing_support::ScopedRecordingServices services;
   services.Answer({host::IDOK, host::IDYES});
   CKXTaskCallback callback(t.table, nullptr, nullptr);
-  const auto outcomes = task_rows::DeleteRows(t.table, {4, 1, 5, 2, 3}, callback);
+  grid::CCodebaseDataSet data(t.table);
+  data.SetCallback(&callback);
+  const auto outcomes = task_rows::DeleteRows(data, {4, 1, 5, 2, 3}, callback);
   EXPECT_EQ(Results(outcomes), (std::vector<RowResult>{RowResult::Kept, RowResult::Deleted, RowResult::Kept,
                                                        RowResult::Deleted, RowResult::Deleted}));
   EXPECT_EQ(outcomes[0].reason, "You cannot delete an issue that you did not create.");
