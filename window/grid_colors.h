@@ -15,6 +15,12 @@ inline constexpr ColorRef Rgb(int r, int g, int b) {
   return static_cast<ColorRef>(r) | (static_cast<ColorRef>(g) << 8) | (static_cast<ColorRef>(b) << 16);
 }
 
+// The same colour as 0xRRGGBB, as the grid's cell styles and Qt take it.
+inline constexpr std::uint32_t ToRgb(ColorRef c) {
+  return (static_cast<std::uint32_t>(Red(c)) << 16) | (static_cast<std::uint32_t>(Green(c)) << 8) |
+         static_cast<std::uint32_t>(Blue(c));
+}
+
 inline constexpr ColorRef kWhite = 0xFFFFFF;
 inline constexpr ColorRef kWindow = kWhite;           // the system's window colour
 inline constexpr ColorRef kOverdueReminder = 0x6464FF;  // red 255, green 100, blue 100

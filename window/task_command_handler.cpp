@@ -67,7 +67,7 @@ bool CKXTaskCommandHandler::AnySelectedRowEditable() const {
 }
 
 void CKXTaskCommandHandler::NewIssue() {
-  if (grid_.IsReadOnly() || Locked() || !host_) return;
+  if (grid_.IsGridReadOnly() || Locked() || !host_) return;
   host_->NewTask(clientName_, false, ObjectText());
 }
 
@@ -92,10 +92,10 @@ void CKXTaskCommandHandler::ViewText(unsigned id) {
   *text = value;
   if (viewIndex_ >= 0) custom::SetViewValue(viewIndex_, shared_, key, value);
   switch (dialog) {
-    case Dialog::Filter: grid_.SetFilter(custom::ExpandViewFilter(value, custom::CurrentFilterContext())); break;
-    case Dialog::Grouping: grid_.SetGrouping(value); break;
-    case Dialog::Sort: grid_.SetSort(value); break;
-    case Dialog::Columns: grid_.SetColumns(value); break;
+    case Dialog::Filter: grid_.ApplyFilter(custom::ExpandViewFilter(value, custom::CurrentFilterContext())); break;
+    case Dialog::Grouping: grid_.ApplyGrouping(value); break;
+    case Dialog::Sort: grid_.ApplySort(value); break;
+    case Dialog::Columns: grid_.ApplyColumns(value); break;
   }
   grid_.RefreshData();
 }
@@ -106,12 +106,12 @@ bool CKXTaskCommandHandler::OnCommand(unsigned id) {
   switch (id) {
     case kNewIssue: case kNewIssueAlt: NewIssue(); break;
     case kEditIssue: grid_.OnEditto(); break;
-    case kDeleteIssue: if (!grid_.IsReadOnly()) grid_.DeleteSelectedRows(); break;
+    case kDeleteIssue: if (!grid_.IsGridReadOnly()) grid_.DeleteSelection(); break;
     case kDrillDown: OnLinkClicked(); break;
     case kSendAsEmail: if (host_ && grid_.CurrentRecord() > 0) host_->SendTaskAsEmail(grid_.CurrentRecord()); break;
     case kComplete: case kClear: RowCommand(id); break;
     case kSetFilter: case kSetGrouping: case kSetSort: case kSetColumns: ViewText(id); break;
-    case kFind: grid_.Find(); break;
+    case kFind: grid_.FindIssues(); break;
     case kRefresh: grid_.RefreshData(); break;
     case kNewView: if (host_) host_->EditView(-1, false); break;
     case kEditView: if (host_ && inWindow) host_->EditView(viewIndex_, shared_); break;
@@ -140,7 +140,7 @@ CommandState CKXTaskCommandHandler::OnUpdate(unsigned id) const {
   const bool customizeLocked = CustomizeLocked();
   const long current = grid_.CurrentRecord();
   switch (id) {
-    case kNewIssue: case kNewIssueAlt: s.enabled = !customizeLocked && !grid_.IsReadOnly() && !locked; break;
+    case kNewIssue: case kNewIssueAlt: s.enabled = !customizeLocked && !grid_.IsGridReadOnly() && !locked; break;
     case kEditIssue: s.enabled = current > 0 && !grid_.IsRecordReadOnly(current); break;
     case kDeleteIssue: s.enabled = !locked && AnySelectedRowEditable(); break;
     case kDrillDown: s.enabled = grid_.IsIssueGrid() && grid_.CurrentLineHasDocument(); break;
@@ -168,4 +168,23 @@ CommandState CKXTaskCommandHandler::OnUpdate(unsigned id) const {
 
 void CKXTaskCommandHandler::OnLinkClicked() {
   if (host_ && grid_.IsIssueGrid() && grid_.CurrentLineHasDocument()) host_->FollowIssueLink(grid_.CurrentRecord());
+}
+
+bool CKXTaskCommandHandler::OnUpdateCommand(unsigned id, grid::CommandUI& ui) {
+  if (!Handles(id)) return false;
+  const CommandState state = OnUpdate(id);
+  ui.enabled = state.enabled;
+  ui.checked = state.check > 0;
+  return true;
+}
+
+void CKXTaskCommandHandler::Register(grid::CommandMap& commands) {
+  commands.Register(this, {kNewIssue, kNewIssueAlt, kEditIssue, kDeleteIssue, kDrillDown, kSendAsEmail, kComplete,
+                           kClear, kCustomizeViews, kCustomizeTypes, kSetFilter, kSetGrouping, kSetSort,
+                           kSetColumns, kAlternateColor, kFind, kRefresh, kNewView, kEditView, kCopyView,
+                           kDeleteView, kHideView});
+  commands.RegisterRange(this, 57379, 57401);
+  commands.RegisterRange(this, kReservedFirst, kReservedLast);
+  commands.RegisterRange(this, 57405, 57409);
+  commands.RegisterRange(this, kShowViewFirst, kShowViewLast);
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "grid/commands.h"
 #include "platform/guid.h"
 
 class TaskGridControl;
@@ -18,7 +19,7 @@ struct CommandState {
   bool radio = false;  // the check mark drawn as a bullet
 };
 
-class CKXTaskCommandHandler {
+class CKXTaskCommandHandler : public grid::CommandTarget {
  public:
   struct ViewTexts {
     std::string filter, grouping, sort, columns;
@@ -32,7 +33,11 @@ class CKXTaskCommandHandler {
   // True when `id` is one of the commands the handler is registered for.
   static bool Handles(unsigned id);
   // Carries out command `id`; false when it is not one of the handler's.
-  bool OnCommand(unsigned id);
+  bool OnCommand(unsigned id) override;
+  // The update handler in the grid's terms (a bullet shows as a tick).
+  bool OnUpdateCommand(unsigned id, grid::CommandUI& ui) override;
+  // Registers the handler with a grid for its commands.
+  void Register(grid::CommandMap& commands);
   // The update handler of command `id`.
   CommandState OnUpdate(unsigned id) const;
 

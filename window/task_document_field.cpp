@@ -1,5 +1,6 @@
 #include "window/task_document_field.h"
 
+#include "grid/data_set.h"
 #include "store/issue_record.h"
 #include "window/locale_sort_key.h"
 #include "window/user_text.h"
@@ -67,4 +68,35 @@ std::string CKXTaskDocumentField::DisplayText(DATA4* documents, std::string_view
 std::string CKXTaskDocumentField::SortKey(DATA4* documents, std::string_view docid, int mode) {
   if (mode == 1) return std::string(docid);
   return LocaleSortKey(DisplayText(documents, docid));
+}
+
+CKXTaskDocumentField::CKXTaskDocumentField(DATA4* documents, bool linkMode, std::string caption, int width)
+    : grid::CBrowseField("docid", std::move(caption), grid::FieldKind::Combo, grid::kFieldSelectOnly, width),
+      documents_(documents),
+      linkMode_(linkMode) {}
+
+std::string CKXTaskDocumentField::GetText(grid::CDataSet& data) const {
+  return DisplayText(documents_, data.GetFieldString(GetFieldName()));
+}
+
+grid::SortKey CKXTaskDocumentField::GetSortKey(grid::CDataSet& data) const {
+  return grid::SortKey{0, SortKey(documents_, user_text::Trim(data.GetFieldString(GetFieldName())), sortMode_)};
+}
+
+grid::CellStyle CKXTaskDocumentField::GetCellStyle(grid::CDataSet& data, const grid::CBrowse&) const {
+  grid::CellStyle style;
+  if (!linkMode_) return style;
+  const std::string value = data.GetFieldString(GetFieldName());
+  if (user_text::Trim(value).empty()) return style;
+  style.link = true;
+  style.underline = true;
+  style.textColor = grid_colors::ToRgb(LinkColor(LinkState::Normal));
+  style.handCursor = ShowsHandCursor(data.GetCurrentRecord(), value);
+  return style;
+}
+
+void CKXTaskDocumentField::PrepareList(grid::CDataSet&) {
+  std::vector<grid::ComboItem> items;
+  for (const Choice& c : Choices(documents_)) items.push_back({c.kxguid, c.Text(), 0});
+  SetItems(std::move(items));
 }

@@ -9,12 +9,26 @@
 #include <string_view>
 #include <vector>
 
+#include "grid/browse_field.h"
 #include "window/grid_colors.h"
 
 struct DATA4;
 
-class CKXTaskDocumentField {
+class CKXTaskDocumentField : public grid::CBrowseField {
  public:
+  // `documents` is the client file's document table (may be null); in link
+  // mode the cell is drawn as a link that the grid follows.
+  explicit CKXTaskDocumentField(DATA4* documents, bool linkMode = true, std::string caption = "Document",
+                                int width = 150);
+
+  // --- The grid's hooks ----------------------------------------------------
+  std::string GetText(grid::CDataSet& data) const override;
+  grid::SortKey GetSortKey(grid::CDataSet& data) const override;
+  grid::CellStyle GetCellStyle(grid::CDataSet& data, const grid::CBrowse& grid) const override;
+  // Before the chooser opens: the None row and the documents, read again.
+  void PrepareList(grid::CDataSet& data) override;
+  void SetSortMode(int mode) { sortMode_ = mode; }
+
   static constexpr const char* kNoneText = "None";
   // The registered message the owner window receives when a link is clicked.
   static constexpr const char* kLinkClickedMessage = "KX_DLB_LINKCLICKED";
@@ -47,4 +61,9 @@ class CKXTaskDocumentField {
   // mode by the locale sort key of the document's text (the value when it
   // has none).
   static std::string SortKey(DATA4* documents, std::string_view docid, int mode);
+
+ private:
+  DATA4* documents_;
+  bool linkMode_;
+  int sortMode_ = 0;
 };

@@ -15,7 +15,7 @@ class TaskGridControl {
 
   virtual DATA4* IssueTable() const = 0;
   // The grid's read-only test, for the whole grid and for one record.
-  virtual bool IsReadOnly() const = 0;
+  virtual bool IsGridReadOnly() const = 0;
   virtual bool IsRecordReadOnly(long record) const = 0;
   virtual long CurrentRecord() const = 0;
   // The selected issue rows in display order (records above 0); the current
@@ -27,18 +27,18 @@ class TaskGridControl {
   // Enter or double-click on the current row.
   virtual void OnEditto() = 0;
   // The grid's delete of the selected rows (through the callback's rules).
-  virtual void DeleteSelectedRows() = 0;
+  virtual void DeleteSelection() = 0;
   // The grid's own find.
-  virtual void Find() = 0;
+  virtual void FindIssues() = 0;
   // Reads the rows again from the data set.
   virtual void RefreshData() = 0;
   // The data set's filter (already expanded), the grouping and sort fields
   // (the strings of the views; empty removes them), the visible columns.
-  virtual void SetFilter(const std::string& expandedFilter) = 0;
-  virtual std::string GetFilter() const = 0;
-  virtual void SetGrouping(const std::string& grouping) = 0;
-  virtual void SetSort(const std::string& sort) = 0;
-  virtual void SetColumns(const std::string& columns) = 0;
+  virtual void ApplyFilter(const std::string& expandedFilter) = 0;
+  virtual std::string DataSetFilter() const = 0;
+  virtual void ApplyGrouping(const std::string& grouping) = 0;
+  virtual void ApplySort(const std::string& sort) = 0;
+  virtual void ApplyColumns(const std::string& columns) = 0;
   virtual bool IsColumnVisible(const std::string& field) const = 0;
   virtual void ShowColumn(const std::string& field, bool show) = 0;
   virtual bool HasCustomEnvironment() const = 0;

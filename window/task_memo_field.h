@@ -8,17 +8,26 @@
 #include <string>
 #include <string_view>
 
+#include "grid/browse_field.h"
+
 struct DATA4;
 
-class CBrowseFieldWithTooltip {
+class CBrowseFieldWithTooltip : public grid::CBrowseField {
  public:
   // How long the mouse must rest on a cell before its text shows.
   static constexpr long kHoverDelayMs = 500;
 
   // `referenceField` names the field whose text the balloon shows ("desc"
   // for the subject column); `richText` reduces rich text to plain text.
-  explicit CBrowseFieldWithTooltip(std::string referenceField = "desc", bool richText = true)
-      : referenceField_(std::move(referenceField)), richText_(richText) {}
+  explicit CBrowseFieldWithTooltip(std::string referenceField = "desc", bool richText = true,
+                                   std::string fieldName = "subject", std::string caption = "Subject",
+                                   grid::FieldKind kind = grid::FieldKind::Text, unsigned flags = 0, int width = 50)
+      : grid::CBrowseField(std::move(fieldName), std::move(caption), kind, flags, width),
+        referenceField_(std::move(referenceField)),
+        richText_(richText) {}
+
+  // The hover text of the cell (the view waits kHoverDelayMs before it asks).
+  std::string GetTooltip(grid::CDataSet& data) const override;
 
   const std::string& ReferenceField() const { return referenceField_; }
   // The text of a hover that has lasted `elapsedMs` over a cell whose
@@ -35,8 +44,11 @@ class CBrowseFieldWithTooltip {
 class CTaskMemoField : public CBrowseFieldWithTooltip {
  public:
   // A memo column shows its own text on hover.
-  explicit CTaskMemoField(std::string field, bool richText = true)
-      : CBrowseFieldWithTooltip(field, richText), field_(std::move(field)) {}
+  CTaskMemoField(std::string field, std::string caption, bool richText = true)
+      : CBrowseFieldWithTooltip(field, richText, field, std::move(caption), grid::FieldKind::Memo, 0, 0),
+        field_(field) {}
+  // Memo columns show the first line of their text, reduced to plain text.
+  std::string GetText(grid::CDataSet& data) const override;
 
   // After the memo editor closed with a changed text: stamps the current
   // record for its field's part (kxdater for the assigning part, kxdated for

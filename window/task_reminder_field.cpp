@@ -1,5 +1,6 @@
 #include "window/task_reminder_field.h"
 
+#include "grid/data_set.h"
 #include "platform/clock.h"
 #include "store/issue_dates.h"
 
@@ -9,3 +10,15 @@ bool CKXTaskReminderField::IsOverdue(std::string_view stored, double nowLocal) {
 }
 
 bool CKXTaskReminderField::IsOverdue(std::string_view stored) { return IsOverdue(stored, platform::NowLocal()); }
+
+CKXTaskReminderField::CKXTaskReminderField(std::string caption)
+    : grid::CBrowseField("reminder", std::move(caption), grid::FieldKind::DateTime) {}
+
+grid::CellStyle CKXTaskReminderField::GetCellStyle(grid::CDataSet& data, const grid::CBrowse& grid) const {
+  grid::CellStyle style = grid::CBrowseField::GetCellStyle(data, grid);
+  if (data.GetCurrentRecord() > 0 && IsOverdue(data.GetFieldString("reminder"))) {
+    style.bold = true;
+    style.textColor = grid_colors::ToRgb(kOverdueColor);
+  }
+  return style;
+}

@@ -1,5 +1,7 @@
 #include "window/task_status_field.h"
 
+#include "grid/browse.h"
+#include "grid/data_set.h"
 #include "store/issue_codes.h"
 #include "window/user_text.h"
 
@@ -15,4 +17,16 @@ const std::vector<std::pair<std::string, std::string>>& CKXTaskStatusField::Item
 bool CKXTaskStatusField::IsStruckThrough(std::string_view value, std::string_view dataSetFilter) {
   if (user_text::Trim(value) != "C") return false;
   return user_text::ToLower(dataSetFilter).find("status='c'") == std::string::npos;
+}
+
+CKXTaskStatusField::CKXTaskStatusField(std::string caption)
+    : grid::CBrowseField("status", std::move(caption), grid::FieldKind::Combo, grid::kFieldSelectOnly) {
+  for (const auto& [code, text] : Items()) AddItem({code, text, 0});
+}
+
+grid::CellStyle CKXTaskStatusField::GetCellStyle(grid::CDataSet& data, const grid::CBrowse& grid) const {
+  grid::CellStyle style = grid::CBrowseField::GetCellStyle(data, grid);
+  const grid::CDataSet* shown = grid.GetDataSet();
+  style.strikeOut = IsStruckThrough(data.GetFieldString("status"), shown ? shown->GetFilter() : std::string());
+  return style;
 }

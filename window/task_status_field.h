@@ -7,8 +7,14 @@
 #include <utility>
 #include <vector>
 
-class CKXTaskStatusField {
+#include "grid/browse_field.h"
+
+class CKXTaskStatusField : public grid::CBrowseField {
  public:
+  explicit CKXTaskStatusField(std::string caption = "Status");
+  // Struck through as below, under the grid's data-set filter.
+  grid::CellStyle GetCellStyle(grid::CDataSet& data, const grid::CBrowse& grid) const override;
+
   // (code, text) in list order: N Not Started, I In Progress, W Waiting On
   // Someone, D Deferred, C Completed.
   static const std::vector<std::pair<std::string, std::string>>& Items();

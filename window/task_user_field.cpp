@@ -1,5 +1,6 @@
 #include "window/task_user_field.h"
 
+#include "grid/data_set.h"
 #include "window/assignee_display.h"
 #include "window/locale_sort_key.h"
 #include "window/task_manager.h"
@@ -27,6 +28,31 @@ std::string CKXUserField::DisplayText(const std::string& id) const {
   return alternate.empty() ? trimmed : alternate;
 }
 
+std::string CKXUserField::GetText(grid::CDataSet& data) const {
+  return DisplayText(user_text::TrimRight(data.GetFieldString(GetFieldName())));
+}
+
+std::string CKXUserComboField::GetText(grid::CDataSet& data) const {
+  const std::string id = user_text::Trim(data.GetFieldString(GetFieldName()));
+  return id.empty() ? std::string() : CellText(id);
+}
+
+grid::SortKey CKXUserComboField::GetSortKey(grid::CDataSet& data) const {
+  return grid::SortKey{0, SortKey(user_text::Trim(data.GetFieldString(GetFieldName())), false)};
+}
+
+void CKXUserComboField::PrepareList(grid::CDataSet& data) {
+  if (items_.empty()) Fill();
+  EnsureListed(data.GetFieldString(GetFieldName()));
+}
+
+void CKXUserComboField::Publish() {
+  std::vector<grid::ComboItem> items;
+  items.reserve(items_.size());
+  for (const Item& item : items_) items.push_back({item.id, item.label, 0});
+  SetItems(std::move(items));
+}
+
 void CKXUserComboField::AddItem(const std::string& id, const std::string& label) {
   std::string shown = label;
   if (user_text::EqualsNoCase(label, id)) {
@@ -52,6 +78,7 @@ void CKXUserComboField::Fill() {
   }
   for (const Item& extra : extras_)
     if (IndexOf(extra.id) < 0) items_.push_back(extra);
+  Publish();
 }
 
 int CKXUserComboField::IndexOf(const std::string& id) const {
@@ -73,6 +100,7 @@ void CKXUserComboField::EnsureListed(const std::string& id) {
   if (trimmed.empty() || IndexOf(trimmed) >= 0) return;
   extras_.push_back({trimmed, trimmed});
   items_.push_back({trimmed, trimmed});
+  Publish();
 }
 
 void CKXUserComboField::DropDown(const std::string& currentId) {
@@ -100,6 +128,7 @@ void CKXUserComboField::Reload(const std::string& currentId) {
   const Item kept = index >= 0 ? items_[index] : Item{user_text::Trim(currentId), user_text::Trim(currentId)};
   Fill();
   if (!kept.id.empty() && IndexOf(kept.id) < 0) items_.push_back(kept);
+  Publish();
 }
 
 std::string CKXUserComboField::SortKey(const std::string& id, bool descending) const {

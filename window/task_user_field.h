@@ -7,11 +7,17 @@
 #include <utility>
 #include <vector>
 
+#include "grid/browse_field.h"
+
 class CKXTaskManager;
 
-class CKXUserField {
+class CKXUserField : public grid::CBrowseField {
  public:
-  explicit CKXUserField(CKXTaskManager* manager = nullptr) : manager_(manager) {}
+  explicit CKXUserField(CKXTaskManager* manager = nullptr, std::string fieldName = "createdby",
+                        std::string caption = "Created By", unsigned flags = grid::kFieldReadOnly)
+      : grid::CBrowseField(std::move(fieldName), std::move(caption), grid::FieldKind::Text, flags),
+        manager_(manager) {}
+  std::string GetText(grid::CDataSet& data) const override;
   // The text shown for a stored id: with a manager, the user's name from the
   // user map, else the alternate long name of the trimmed, upper-cased id,
   // else the id; without one, the id as stored.
@@ -21,7 +27,7 @@ class CKXUserField {
   CKXTaskManager* manager_;
 };
 
-class CKXUserComboField {
+class CKXUserComboField : public grid::CBrowseField {
  public:
   struct Item {
     std::string id;
@@ -30,8 +36,18 @@ class CKXUserComboField {
 
   // `blankItem`: the list starts with an empty item and leaves out
   // Everyone, None and "Add new user...".
-  explicit CKXUserComboField(CKXTaskManager* manager = nullptr, bool blankItem = false)
-      : manager_(manager), blankItem_(blankItem) {}
+  explicit CKXUserComboField(CKXTaskManager* manager = nullptr, bool blankItem = false,
+                             std::string caption = "Assigned To")
+      : grid::CBrowseField("assignedto", std::move(caption), grid::FieldKind::Combo,
+                           grid::kFieldMustLoad | grid::kFieldSelectOnly),
+        manager_(manager),
+        blankItem_(blankItem) {}
+
+  // --- The grid's hooks ----------------------------------------------------
+  std::string GetText(grid::CDataSet& data) const override;
+  grid::SortKey GetSortKey(grid::CDataSet& data) const override;
+  // Before the cell's list opens: fills it when empty and lists the value.
+  void PrepareList(grid::CDataSet& data) override;
 
   // Fills the list from the process-wide user map, in map order (the name,
   // or the id when it has none), then the extra items kept for ids of
@@ -68,6 +84,8 @@ class CKXUserComboField {
 
  private:
   void AddItem(const std::string& id, const std::string& label);
+  // Hands the list to the grid's combo items.
+  void Publish();
 
   CKXTaskManager* manager_;
   bool blankItem_;

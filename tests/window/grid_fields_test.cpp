@@ -144,10 +144,10 @@ TEST(MemoFields, AChangedMemoIsStampedForItsPart) {
   platform::ScopedClock clock(platform::OleFromYmdHms(2026, 3, 2, 10, 0, 0));
   store_test::IssueTable t({"A1"});
   d4go(t.table, 1);
-  CTaskMemoField("resolution").MemoChanged(t.table);
+  CTaskMemoField("resolution", "Resolution").MemoChanged(t.table);
   EXPECT_NE(GetIssueFieldText(t.table, "kxdater"), "");
   EXPECT_EQ(GetIssueFieldText(t.table, "kxdated"), "");
-  CTaskMemoField("desc").MemoChanged(t.table);
+  CTaskMemoField("desc", "Description").MemoChanged(t.table);
   EXPECT_EQ(GetIssueFieldText(t.table, "kxdated"), GetIssueFieldText(t.table, "modifiedon"));
 }
 

@@ -30,20 +30,20 @@ class FakeGrid : public TaskGridControl {
   int refreshes = 0, edits = 0, deletes = 0, finds = 0, typeReloads = 0;
 
   DATA4* IssueTable() const override { return table; }
-  bool IsReadOnly() const override { return readOnly; }
+  bool IsGridReadOnly() const override { return readOnly; }
   bool IsRecordReadOnly(long r) const override { return readOnly || readOnlyRecords.count(r) != 0; }
   long CurrentRecord() const override { return current; }
   std::vector<long> SelectedRecords() const override { return selected; }
   bool CurrentLineHasDocument() const override { return hasDocument; }
   void OnEditto() override { ++edits; }
-  void DeleteSelectedRows() override { ++deletes; }
-  void Find() override { ++finds; }
+  void DeleteSelection() override { ++deletes; }
+  void FindIssues() override { ++finds; }
   void RefreshData() override { ++refreshes; }
-  void SetFilter(const std::string& f) override { filter = f; }
-  std::string GetFilter() const override { return filter; }
-  void SetGrouping(const std::string& g) override { grouping = g; }
-  void SetSort(const std::string& s) override { sort = s; }
-  void SetColumns(const std::string& c) override { columns = c; }
+  void ApplyFilter(const std::string& f) override { filter = f; }
+  std::string DataSetFilter() const override { return filter; }
+  void ApplyGrouping(const std::string& g) override { grouping = g; }
+  void ApplySort(const std::string& s) override { sort = s; }
+  void ApplyColumns(const std::string& c) override { columns = c; }
   bool IsColumnVisible(const std::string& f) const override { return visible.count(f) != 0; }
   void ShowColumn(const std::string& f, bool show) override {
     if (show) visible.insert(f); else visible.erase(f);
