@@ -3,6 +3,7 @@
 // and the alternate colour of every other row) and where grid settings live
 // in the application profile. The exported functions dress any grid with it.
 
+#include <memory>
 #include <string>
 
 #include "window/grid_colors.h"
@@ -25,6 +26,12 @@ class CKXTaskCustEnv {
   static grid_colors::ColorRef ProfileAlternateColor();
   // Writes the alternate colour to the profile; false when it could not.
   static bool StoreAlternateColor(grid_colors::ColorRef color);
+
+  // The process-wide table of the grids that use an environment: installing
+  // replaces a grid's earlier one; a grid removes its own when it goes.
+  static CKXTaskCustEnv* Install(const void* grid, std::unique_ptr<CKXTaskCustEnv> environment);
+  static CKXTaskCustEnv* For(const void* grid);
+  static void Remove(const void* grid);
 
   // A grid setting (key under kTablesKeyPrefix and the grid's name).
   static std::string ReadSetting(const std::string& grid, const std::string& key, const std::string& def);

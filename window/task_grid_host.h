@@ -33,6 +33,10 @@ class TaskGridHost : public IssueTaskContext {
   // without a registry (the grid then reads the row's own "createdby").
   virtual bool GetCreatedBy(long /*record*/, std::string& /*creator*/) { return false; }
 
+  // The Add New User dialog; 1 with the new user's id and name, 0 when it
+  // was cancelled or failed (the user map is rebuilt on success).
+  virtual int OnNewUser(std::string& /*id*/, std::string& /*name*/) { return 0; }
+
   // --- Windows of other parts ----------------------------------------------
   // Sends the issue at `record` by e-mail.
   virtual void SendTaskAsEmail(long /*record*/) {}

@@ -9,11 +9,11 @@
 
 #include "grid/browse_field.h"
 
-class CKXTaskManager;
+class TaskGridHost;
 
 class CKXUserField : public grid::CBrowseField {
  public:
-  explicit CKXUserField(CKXTaskManager* manager = nullptr, std::string fieldName = "createdby",
+  explicit CKXUserField(TaskGridHost* manager = nullptr, std::string fieldName = "createdby",
                         std::string caption = "Created By", unsigned flags = grid::kFieldReadOnly)
       : grid::CBrowseField(std::move(fieldName), std::move(caption), grid::FieldKind::Text, flags),
         manager_(manager) {}
@@ -24,7 +24,7 @@ class CKXUserField : public grid::CBrowseField {
   std::string DisplayText(const std::string& id) const;
 
  private:
-  CKXTaskManager* manager_;
+  TaskGridHost* manager_;
 };
 
 class CKXUserComboField : public grid::CBrowseField {
@@ -36,7 +36,7 @@ class CKXUserComboField : public grid::CBrowseField {
 
   // `blankItem`: the list starts with an empty item and leaves out
   // Everyone, None and "Add new user...".
-  explicit CKXUserComboField(CKXTaskManager* manager = nullptr, bool blankItem = false,
+  explicit CKXUserComboField(TaskGridHost* manager = nullptr, bool blankItem = false,
                              std::string caption = "Assigned To")
       : grid::CBrowseField("assignedto", std::move(caption), grid::FieldKind::Combo,
                            grid::kFieldMustLoad | grid::kFieldSelectOnly),
@@ -87,7 +87,7 @@ class CKXUserComboField : public grid::CBrowseField {
   // Hands the list to the grid's combo items.
   void Publish();
 
-  CKXTaskManager* manager_;
+  TaskGridHost* manager_;
   bool blankItem_;
   std::vector<Item> items_;
   std::vector<Item> extras_;

@@ -9,7 +9,7 @@
 #include "tests/store/issue_table.h"
 #include "tests/support/fake_frame.h"
 #include "tests/support/temp_dir.h"
-#include "window/add_user_model.h"
+#include "window/task_grid_host.h"
 #include "window/task_cust_env.h"
 #include "window/task_document_field.h"
 #include "window/task_manager.h"
@@ -52,9 +52,16 @@ TEST(ReminderField, APassedReminderIsOverdue) {
   EXPECT_EQ(CKXTaskReminderField::kOverdueColor, 0x6464FFu);
 }
 
-class CancellingRunner : public AddUserDialogRunner {
+// The Issues window around the grid: its Add New User dialog is cancelled.
+class Window : public TaskGridHost {
  public:
-  bool Run(AddUserModel&) override { return false; }
+  int newUserDialogs = 0;
+  CODE4* GetCodeBase() const override { return nullptr; }
+  std::vector<std::string> GetOpenIssueNumbers() const override { return {}; }
+  int OnNewUser(std::string&, std::string&) override {
+    ++newUserDialogs;
+    return 0;
+  }
 };
 
 class UserFieldsTest : public testing::Test {
@@ -75,13 +82,12 @@ class UserFieldsTest : public testing::Test {
 };
 
 TEST_F(UserFieldsTest, UserTextShowsNamesAlternatesOrTheId) {
-  CKXTaskManager manager(nullptr, "jdoe", "Acme", "", "");
-  CKXUserField field(&manager);
+  Window window;
+  CKXUserField field(&window);
   EXPECT_EQ(field.DisplayText(" jdoe "), "Jane Doe");
   EXPECT_EQ(field.DisplayText("gone"), "Gone Person (alt)");
   EXPECT_EQ(field.DisplayText("nobody"), "nobody");
   EXPECT_EQ(CKXUserField(nullptr).DisplayText("jdoe"), "jdoe");
-  CKXTaskManager::m_pMapUsers = std::make_unique<KXTaskUserMap>();  // the manager's destructor dropped it
 }
 
 TEST_F(UserFieldsTest, ARemovedUsersIdStillShowsAndStaysSelectable) {
@@ -102,19 +108,17 @@ TEST_F(UserFieldsTest, ARemovedUsersIdStillShowsAndStaysSelectable) {
 }
 
 TEST_F(UserFieldsTest, CancellingAddNewUserRestoresThePreviousAssignee) {
-  CKXTaskManager manager(nullptr, "jdoe", "Acme", "", "");
-  CancellingRunner runner;
-  manager.SetAddUserDialogRunner(&runner);
-  CKXUserComboField combo(&manager);
+  Window window;
+  CKXUserComboField combo(&window);
   combo.Fill();
   combo.DropDown("bsmith");
   EXPECT_EQ(combo.Choose(combo.IndexOf(KXTaskUserMap::kAddNewUserId)), "bsmith");
+  EXPECT_EQ(window.newUserDialogs, 1);
 
   CKXUserComboField orphan;  // without a manager: the first item
   orphan.Fill();
   orphan.DropDown("bsmith");
   EXPECT_EQ(orphan.Choose(orphan.IndexOf(KXTaskUserMap::kAddNewUserId)), KXTaskUserMap::kEveryoneId);
-  CKXTaskManager::m_pMapUsers = std::make_unique<KXTaskUserMap>();
 }
 
 TEST_F(UserFieldsTest, EveryoneAndNoneSortFirstOthersByName) {
