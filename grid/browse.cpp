@@ -208,7 +208,9 @@ void CBrowse::RefreshRecord(long record) {
   if (wasCurrent && !shown) current_ = std::min(position, GetRowCount() - 1);
   if (current_ == kNoRow && GetRowCount() > 0) current_ = 0;
   if (current_ >= 0) MakeRecordCurrent(current_);
-  NotifyReset();
+  // A record that kept its place only needs its texts redrawn.
+  if (shown && position != kNoRow && PositionOf(record) == position) NotifyChanged(position, position);
+  else NotifyReset();
 }
 
 void CBrowse::OnGridMessage(unsigned message, unsigned long wParam) {

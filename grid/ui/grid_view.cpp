@@ -1,0 +1,244 @@
+#include "grid/ui/grid_view.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+
+#include "grid/record_clipboard.h"
+#include "grid/ui/cell_delegate.h"
+#include "grid/ui/export_dialog.h"
+#include "grid/data_set.h"
+#include "grid/ui/grid_item_model.h"
+#include "grid/ui/menu_builder.h"
+
+namespace grid::ui {
+
+namespace {
+
+void WriteClipboard(const std::string& records, const std::string& lines) {
+  auto* mime = new QMimeData;
+  mime->setData(kRecordsFormat, QByteArray::fromStdString(records));
+  mime->setData(kLineNumbersFormat, QByteArray::fromStdString(lines));
+  QApplication::clipboard()->setMimeData(mime);
+}
+
+std::string ReadClipboard() {
+  const QMimeData* mime = QApplication::clipboard()->mimeData();
+  return mime && mime->hasFormat(kRecordsFormat) ? mime->data(kRecordsFormat).toStdString() : std::string();
+}
+
+}  // namespace
+
+GridView::GridView(CBrowse& grid, QWidget* parent) : QTreeView(parent), grid_(grid) {
+  model_ = new GridItemModel(grid_, this);
+  model_->SetPalette(palette());
+  setModel(model_);
+  setItemDelegate(new CellDelegate(*model_, this));
+  setUniformRowHeights(true);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                  QAbstractItemView::SelectedClicked);
+  setAllColumnsShowFocus(false);
+  setMouseTracking(true);
+  setRootIsDecorated(false);
+  setExpandsOnDoubleClick(false);
+  header()->setStretchLastSection(false);
+  header()->setSectionsMovable(false);
+  grid_.SetClipboard(WriteClipboard, ReadClipboard);
+  connect(model_, &GridItemModel::currentMoved, this, &GridView::SyncFromGrid);
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    setRootIsDecorated(grid_.IsGrouped());
+    ApplyColumnWidths();
+  });
+  connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+    if (!syncing_) grid_.SetGroupOpen(model_->GroupOf(index), true);
+  });
+  connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+    if (!syncing_) grid_.SetGroupOpen(model_->GroupOf(index), false);
+  });
+  ApplyColumnWidths();
+  SyncFromGrid();
+}
+
+GridView::~GridView() { grid_.SetClipboard(nullptr, nullptr); }
+
+void GridView::SetAlternateColor(std::optional<std::uint32_t> color) {
+  model_->SetAlternateColor(color);
+  viewport()->update();
+}
+
+void GridView::ApplyColumnWidths() {
+  const int charWidth = fontMetrics().averageCharWidth();
+  for (int c = 0; c < grid_.GetColumnCount(); ++c) {
+    CBrowseField* field = grid_.GetColumn(c);
+    int chars = field->GetWidth();
+    if (chars <= 0) {
+      CDataSet* data = grid_.GetDataSet();
+      int width = data ? data->GetFieldWidth(field->GetFieldName()) : 0;
+      chars = std::clamp(width, 6, 24);
+      if (field->GetKind() == FieldKind::Memo) chars = 30;
+    }
+    int caption = fontMetrics().horizontalAdvance(QString::fromStdString(field->GetCaption())) + 24;
+    header()->resizeSection(c, std::max(caption, std::min(chars, 60) * charWidth + 12));
+    header()->setSectionResizeMode(c, field->Has(kFieldStretch) ? QHeaderView::Stretch : QHeaderView::Interactive);
+  }
+}
+
+void GridView::SyncFromGrid() {
+  syncing_ = true;
+  const auto& groups = grid_.GetGroups();
+  for (int g = 0; g < static_cast<int>(groups.size()); ++g) setExpanded(model_->IndexOfGroup(g), groups[g].open);
+  QModelIndex current = model_->IndexOf(grid_.GetCurrentPosition(), std::max(0, grid_.GetCurrentColumn()));
+  if (current.isValid() && current != currentIndex()) {
+    selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+  }
+  if (current.isValid()) scrollTo(current);
+  syncing_ = false;
+  viewport()->update();
+}
+
+int GridView::PageRows() const {
+  int row = std::max(1, sizeHintForRow(0));
+  return std::max(1, viewport()->height() / row - 1);
+}
+
+void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTreeView::currentChanged(current, previous);
+  if (syncing_ || !current.isValid()) return;
+  long position = model_->PositionOf(current);
+  if (position != kNoRow && position != grid_.GetCurrentPosition()) grid_.SetCurrentPosition(position);
+  grid_.SetCurrentColumn(current.column());
+}
+
+bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  // Typing on a select-only column opens nothing; the list is chosen with F2.
+  if (trigger == AnyKeyPressed && grid_.IsFieldSelectOnly()) return false;
+  return QTreeView::edit(index, trigger, event);
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
+  const bool control = event->modifiers() & Qt::ControlModifier;
+  auto move = [&](RowMove m) {
+    grid_.MoveCurrent(m, shift, control, PageRows());
+    event->accept();
+  };
+  switch (event->key()) {
+    case Qt::Key_Up: return move(RowMove::Up);
+    case Qt::Key_Down: return move(RowMove::Down);
+    case Qt::Key_PageUp: return move(RowMove::PageUp);
+    case Qt::Key_PageDown: return move(RowMove::PageDown);
+    case Qt::Key_Home:
+      if (control) return move(RowMove::Home);
+      break;
+    case Qt::Key_End:
+      if (control) return move(RowMove::End);
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (grid_.GetCurrentPosition() == kInsertRow && grid_.HasPendingNewRow()) grid_.CommitNewRow();
+      else grid_.OnEditto();
+      event->accept();
+      return;
+    case Qt::Key_Escape:
+      grid_.DeleteRecordBuffer(0);
+      event->accept();
+      return;
+    case Qt::Key_Delete:
+      if (!shift && !control) {
+        RunCommand(ID_EDIT_DELETE_LINE);
+        event->accept();
+        return;
+      }
+      break;
+    default: break;
+  }
+  if (control) {
+    unsigned id = 0;
+    switch (event->key()) {
+      case Qt::Key_A: id = ID_EDIT_SELECT_ALL; break;
+      case Qt::Key_C: id = ID_EDIT_COPY; break;
+      case Qt::Key_X: id = ID_EDIT_CUT; break;
+      case Qt::Key_V: id = ID_EDIT_PASTE; break;
+      default: break;
+    }
+    if (id) {
+      if (grid_.UpdateCommand(id).enabled) RunCommand(id);
+      event->accept();
+      return;
+    }
+  }
+  QTreeView::keyPressEvent(event);
+}
+
+void GridView::mousePressEvent(QMouseEvent* event) {
+  QModelIndex index = indexAt(event->position().toPoint());
+  long position = model_->PositionOf(index);
+  if (index.isValid() && position != kNoRow && event->button() == Qt::LeftButton) {
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    // A click on the current cell of a selected row edits it (Qt's
+    // SelectedClicked); the grid's own selection decides which that is.
+    grid_.ClickRow(position, shift, control);
+    grid_.SetCurrentColumn(index.column());
+  } else if (index.isValid() && position != kNoRow && event->button() == Qt::RightButton &&
+             !grid_.IsSelected(position)) {
+    grid_.ClickRow(position, false, false);
+  }
+  QTreeView::mousePressEvent(event);
+}
+
+void GridView::mouseReleaseEvent(QMouseEvent* event) {
+  QModelIndex index = indexAt(event->position().toPoint());
+  if (event->button() == Qt::LeftButton && index.data(LinkRole).toBool())
+    grid_.LinkClicked(model_->PositionOf(index), index.column());
+  QTreeView::mouseReleaseEvent(event);
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
+  QModelIndex index = indexAt(event->position().toPoint());
+  int group = model_->GroupOf(index);
+  if (group >= 0) {
+    setExpanded(index, !isExpanded(index));
+    return;
+  }
+  if (index.isValid() && index.data(Qt::CheckStateRole).isValid()) return QTreeView::mouseDoubleClickEvent(event);
+  if (index.isValid()) grid_.OnEditto();
+  event->accept();
+}
+
+void GridView::mouseMoveEvent(QMouseEvent* event) {
+  QModelIndex index = indexAt(event->position().toPoint());
+  viewport()->setCursor(index.data(HandCursorRole).toBool() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  QTreeView::mouseMoveEvent(event);
+}
+
+void GridView::FillContextMenu(QMenu& menu) {
+  Menu items;
+  grid_.AddBodyMenuItems(items, 0);
+  FillMenu(menu, items, [this](unsigned id) { return grid_.UpdateCommand(id); },
+           [this](unsigned id) { RunCommand(id); });
+}
+
+void GridView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  FillContextMenu(menu);
+  menu.exec(event->globalPos());
+}
+
+void GridView::RunCommand(unsigned id) {
+  if (id == ID_EXPORT_CSV || id == ID_EXPORT_EXCEL) {
+    Export(id == ID_EXPORT_EXCEL);
+    return;
+  }
+  grid_.ExecuteCommand(id);
+}
+
+void GridView::Export(bool workbook) { ExportWithDialog(grid_, this, workbook); }
+
+}  // namespace grid::ui

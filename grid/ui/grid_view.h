@@ -1,0 +1,56 @@
+#pragma once
+// The grid on screen: a tree view over GridItemModel that hands the user's
+// actions to the grid (clicks and keys move the current row and the
+// selection; typing, F2 or a click on the current cell edits in place; Enter
+// and double-clicks run the grid's OnEditto; Escape drops the insert row's
+// typing; Delete, Ctrl+A/C/X/V run the commands), shows the context menu from
+// the grid's command ids, the hand cursor over links, and exports the rows.
+
+#include <QTreeView>
+
+#include "grid/browse.h"
+
+namespace grid::ui {
+
+class GridItemModel;
+
+class GridView : public QTreeView {
+  Q_OBJECT
+ public:
+  // The grid must outlive the view.
+  explicit GridView(CBrowse& grid, QWidget* parent = nullptr);
+  ~GridView() override;
+
+  CBrowse& Grid() const { return grid_; }
+  GridItemModel& Model() const { return *model_; }
+  // Every other row in this colour (0xRRGGBB); nullopt for none.
+  void SetAlternateColor(std::optional<std::uint32_t> color);
+  // Column widths from the columns' widths (characters) and stretch flags.
+  void ApplyColumnWidths();
+  // Makes the view show the grid's current row and groups as they are.
+  void SyncFromGrid();
+  // Runs a command id as a menu would (export ones open their dialogs).
+  void RunCommand(unsigned id);
+  // The context menu for the body, built from the grid's menu items.
+  void FillContextMenu(QMenu& menu);
+  // Rows that fit in the viewport: the Page Up/Down step.
+  int PageRows() const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+ private:
+  void Export(bool workbook);
+  CBrowse& grid_;
+  GridItemModel* model_;
+  bool syncing_ = false;
+};
+
+}  // namespace grid::ui

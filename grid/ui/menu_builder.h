@@ -1,0 +1,19 @@
+#pragma once
+// Qt menus from a grid's command menus: each item carries its command id; its
+// enabled and checked states (and text, when the handler gives one) come from
+// `update` each time the menu is about to show, and choosing it calls `run`.
+
+#include <functional>
+
+#include <QMenu>
+
+#include "grid/commands.h"
+
+namespace grid::ui {
+
+using UpdateHandler = std::function<CommandUI(unsigned id)>;
+using RunHandler = std::function<void(unsigned id)>;
+
+void FillMenu(QMenu& menu, const Menu& items, const UpdateHandler& update, const RunHandler& run);
+
+}  // namespace grid::ui
