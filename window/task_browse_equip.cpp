@@ -43,7 +43,7 @@ void AddIssueColumns(grid::CBrowse& grid, const TaskBrowseSetup& setup, DATA4* d
       list ? grid::kFieldStretch | grid::kFieldReadOnly : 0u, list ? 20 : 50));
   grid.AddField(Plain("historycre", "History Created", FieldKind::Memo, grid::kFieldHidden));
   grid.AddField(Plain("historycom", "History Completed", FieldKind::Memo, grid::kFieldHidden));
-  grid.AddField(std::make_unique<CKXTaskTypeField>("Type", list ? 10 : 0));
+  grid.AddField(std::make_unique<CKXTaskTypeField>("Type", list ? 10 : 14));
   grid.AddField(std::make_unique<CKXUserComboField>(setup.manager));
   if (setup.documentColumn) grid.AddField(std::make_unique<CKXTaskDocumentField>(documents));
   grid.AddField(Plain("starton", "Start On", FieldKind::Date));

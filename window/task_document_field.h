@@ -18,8 +18,9 @@ class CKXTaskDocumentField : public grid::CBrowseField {
  public:
   // `documents` is the client file's document table (may be null); in link
   // mode the cell is drawn as a link that the grid follows.
+  // The width is in characters (the grid's unit): 150 pixels.
   explicit CKXTaskDocumentField(DATA4* documents, bool linkMode = true, std::string caption = "Document",
-                                int width = 150);
+                                int width = 25);
 
   // --- The grid's hooks ----------------------------------------------------
   std::string GetText(grid::CDataSet& data) const override;

@@ -19,8 +19,8 @@ bool CKXTaskStatusField::IsStruckThrough(std::string_view value, std::string_vie
   return user_text::ToLower(dataSetFilter).find("status='c'") == std::string::npos;
 }
 
-CKXTaskStatusField::CKXTaskStatusField(std::string caption)
-    : grid::CBrowseField("status", std::move(caption), grid::FieldKind::Combo, grid::kFieldSelectOnly) {
+CKXTaskStatusField::CKXTaskStatusField(std::string caption, int width)
+    : grid::CBrowseField("status", std::move(caption), grid::FieldKind::Combo, grid::kFieldSelectOnly, width) {
   for (const auto& [code, text] : Items()) AddItem({code, text, 0});
 }
 

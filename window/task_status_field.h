@@ -11,7 +11,7 @@
 
 class CKXTaskStatusField : public grid::CBrowseField {
  public:
-  explicit CKXTaskStatusField(std::string caption = "Status");
+  explicit CKXTaskStatusField(std::string caption = "Status", int width = 18);
   // Struck through as below, under the grid's data-set filter.
   grid::CellStyle GetCellStyle(grid::CDataSet& data, const grid::CBrowse& grid) const override;
 

@@ -41,7 +41,9 @@ class CKXUserComboField : public grid::CBrowseField {
       : grid::CBrowseField("assignedto", std::move(caption), grid::FieldKind::Combo,
                            grid::kFieldMustLoad | grid::kFieldSelectOnly),
         manager_(manager),
-        blankItem_(blankItem) {}
+        blankItem_(blankItem) {
+    Fill();
+  }
 
   // --- The grid's hooks ----------------------------------------------------
   std::string GetText(grid::CDataSet& data) const override;
