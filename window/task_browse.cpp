@@ -11,6 +11,7 @@
 #include "window/task_cust_env.h"
 #include "window/task_grid_host.h"
 #include "window/task_type_field.h"
+#include "window/task_user_field.h"
 #include "window/user_text.h"
 #include "xbase/codebase.h"
 
@@ -351,6 +352,16 @@ bool CKXTaskBrowse::HasCustomEnvironment() const { return CKXTaskCustEnv::For(th
 
 void CKXTaskBrowse::ReloadTypeList() {
   if (auto* types = dynamic_cast<CKXTaskTypeField*>(FindField("type"))) types->Reload();
+}
+
+void CKXTaskBrowse::ReloadAssigneeList() {
+  auto* assignees = dynamic_cast<CKXUserComboField*>(FindField("assignedto"));
+  if (!assignees) return;
+  const long record = GetCurrentRecord();
+  std::string current;
+  if (record > 0 && GetDataSet() && GetDataSet()->GoToRecord(record)) current = Field(*GetDataSet(), "assignedto");
+  assignees->Reload(current);
+  NotifyReset();
 }
 
 // --- CKXTimeTaskBrowse -----------------------------------------------------------

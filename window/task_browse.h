@@ -98,6 +98,7 @@ class CKXTaskBrowse : public grid::CSelectBrowse, public TaskGridControl {
   void ShowColumn(const std::string& field, bool show) override;
   bool HasCustomEnvironment() const override;
   void ReloadTypeList() override;
+  void ReloadAssigneeList() override;
 
  protected:
   void Initialize(int style);

@@ -188,3 +188,7 @@ void CKXTaskCommandHandler::Register(grid::CommandMap& commands) {
   commands.RegisterRange(this, 57405, 57409);
   commands.RegisterRange(this, kShowViewFirst, kShowViewLast);
 }
+
+void CKXTaskCommandHandler::IssueTypesChanged() { grid_.ReloadTypeList(); }
+
+void CKXTaskCommandHandler::UserListChanged() { grid_.ReloadAssigneeList(); }

@@ -45,6 +45,10 @@ class CKXTaskCommandHandler : public grid::CommandTarget {
   // issue's document link.
   void OnLinkClicked();
 
+  // What the task manager calls when issue types or users changed.
+  void IssueTypesChanged();
+  void UserListChanged();
+
   const ViewTexts& Texts() const { return texts_; }
   int ViewIndex() const { return viewIndex_; }
   bool Shared() const { return shared_; }

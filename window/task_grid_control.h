@@ -44,4 +44,6 @@ class TaskGridControl {
   virtual bool HasCustomEnvironment() const = 0;
   // Reloads the issue-type list of the type column.
   virtual void ReloadTypeList() = 0;
+  // Reloads the assignee list of the "assignedto" column (the user list changed).
+  virtual void ReloadAssigneeList() {}
 };

@@ -43,8 +43,15 @@ grid::SortKey CKXUserComboField::GetSortKey(grid::CDataSet& data) const {
 }
 
 void CKXUserComboField::PrepareList(grid::CDataSet& data) {
-  if (items_.empty()) Fill();
-  EnsureListed(data.GetFieldString(GetFieldName()));
+  DropDown(data.GetFieldString(GetFieldName()));
+}
+
+std::string CKXUserComboField::ToStoredText(const std::string& editText) const {
+  if (editText != KXTaskUserMap::kAddNewUserId) return editText;
+  // The grid's store hook is const, but choosing this entry runs a dialog
+  // and refreshes the list; every column object is made non-const.
+  auto& self = const_cast<CKXUserComboField&>(*this);
+  return self.Choose(self.IndexOf(editText));
 }
 
 void CKXUserComboField::Publish() {

@@ -48,8 +48,13 @@ class CKXUserComboField : public grid::CBrowseField {
   // --- The grid's hooks ----------------------------------------------------
   std::string GetText(grid::CDataSet& data) const override;
   grid::SortKey GetSortKey(grid::CDataSet& data) const override;
-  // Before the cell's list opens: fills it when empty and lists the value.
+  // Before the cell's list opens: fills it when empty, lists the value and
+  // remembers it for a cancelled "Add new user...".
   void PrepareList(grid::CDataSet& data) override;
+  // The value the cell stores for the chosen item: "Add new user..." runs
+  // the new-user dialog and stores the new user, or keeps the value from
+  // before when the dialog is cancelled.
+  std::string ToStoredText(const std::string& editText) const override;
 
   // Fills the list from the process-wide user map, in map order (the name,
   // or the id when it has none), then the extra items kept for ids of

@@ -195,3 +195,32 @@ TEST(CustEnv, AlternateColourComesFromTheProfile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Choosing "Add new user..." in a grid cell never stores that entry's id.
+TEST_F(UserFieldsTest, TheGridStoresTheNewUserOrThePreviousAssigneeNeverTheEntry) {
+  class AddingWindow : public Window {
+   public:
+    int OnNewUser(std::string& id, std::string& name) override {
+      id = "newbie";
+      name = "New Person";
+      auto map = std::make_unique<KXTaskUserMap>();
+      map->Add({{"jdoe", "Jane Doe"}, {"newbie", "New Person"}}, 0);
+      CKXTaskManager::m_pMapUsers = std::move(map);
+      return 1;
+    }
+  } adding;
+  CKXUserComboField combo(&adding);
+  combo.DropDown("jdoe");
+  EXPECT_EQ(combo.ToStoredText(KXTaskUserMap::kAddNewUserId), "newbie");
+  EXPECT_EQ(combo.CellText("newbie"), "New Person");
+
+  Window cancelling;
+  CKXUserComboField other(&cancelling);
+  other.DropDown("bsmith");
+  EXPECT_EQ(other.ToStoredText(KXTaskUserMap::kAddNewUserId), "bsmith");
+  EXPECT_EQ(other.ToStoredText("jdoe"), "jdoe");
+}
+
+}  // namespace
