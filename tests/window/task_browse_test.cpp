@@ -123,6 +123,13 @@ TEST_F(TaskBrowseTest, CompletedIssuesOverdueRemindersAndDocumentLinksAreDrawnSo
   grid->LinkClicked(0, document);
   EXPECT_EQ(window.followedLinks, std::vector<long>{1});
 
+  // The chooser's None row clears the issue's document.
+  grid->FindField("docid")->PrepareList(*grid->GetDataSet());
+  EXPECT_EQ(grid->FindField("docid")->GetItems().front().label, "None");
+  ASSERT_TRUE(grid->SetCellText(0, document, grid->FindField("docid")->GetItems().front().value));
+  EXPECT_EQ(file.Field(1, "docid"), "");
+  EXPECT_FALSE(grid->GetCellStyle(0, document).link);
+
   auto completedView = Grid(std::string("status='C'"));
   EXPECT_FALSE(completedView->GetCellStyle(0, status).strikeOut);
 }
