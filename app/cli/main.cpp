@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/cli/edit_words.h"
+#include "app/cli/grid_words.h"
 #include "app/commands.h"
 #include "app/scripting/scripting_loader.h"
 #include "platform/date_time.h"
@@ -14,7 +15,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: papyrel-issues init|sample|list|views|types|copy|precheck|sync|new|edit BASE ... (--help for details)";
+    "Usage: papyrel-issues init|sample|list|views|types|copy|precheck|sync|new|edit|complete|clear|delete BASE ... "
+    "(--help for details)";
 
 }  // namespace
 
@@ -97,6 +99,7 @@ int main(int argc, char** argv) {
   syncCmd->add_option("--last-sync", sync.lastSync)->required()->check(isoCheck);
 
   app::EditWords editWords(cli);
+  app::GridWords gridWords(cli);
 
   try {
     cli.parse(argc, argv);
@@ -143,6 +146,8 @@ int main(int argc, char** argv) {
     if (scripting) scripting->SetClientFile(sync.master);
     status = app::SyncCommand(sync, out, err);
   }
+  if (gridWords.Chosen())
+    status = gridWords.Run([&](const std::string& base) { if (scripting) scripting->SetClientFile(base); });
   if (status == 2) std::cerr << kUsage << '\n';
   return status;
 }

@@ -1,0 +1,169 @@
+#include "app/commands_grid.h"
+
+#include <ostream>
+
+#include "app/client_session.h"
+#include "app/commands.h"
+#include "edit/task_callback.h"
+#include "edit/task_delete_rules.h"
+#include "grid/codebase_data_set.h"
+#include "host/host_services.h"
+#include "store/issue_record.h"
+#include "window/task_row_commands.h"
+#include "window/user_text.h"
+#include "xbase/codebase.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kNumberTag = "T14";
+
+// Answers the grid's questions on the command line: Yes to a question when
+// the user said so beforehand (--yes), else No; warnings are not shown, as
+// each refused issue gets its own line with the reason.
+class CommandLineAnswers : public host::HostServices {
+ public:
+  explicit CommandLineAnswers(bool yes) : yes_(yes) {}
+  int MessageBox(const std::string&, unsigned type, const std::string&) override {
+    if ((type & host::MB_TYPEMASK) == host::MB_YESNO) return yes_ ? host::IDYES : host::IDNO;
+    return host::IDOK;
+  }
+  void Balloon(const std::string&, const std::string&, int, unsigned) override {}
+  void AnalyticsEvent(const std::string& name, const Json::Value& payload) override {
+    console_.AnalyticsEvent(name, payload);
+  }
+  bool ShellExecute(const std::string&, const std::string&) override { return false; }
+
+ private:
+  bool yes_;
+  host::ConsoleHostServices console_;
+};
+
+struct Target {
+  std::string number;  // as given
+  long record = 0;     // 0: no such issue
+};
+
+// The record of each number (the first live record that holds it).
+std::vector<Target> FindIssues(DATA4* issues, const std::vector<std::string>& numbers) {
+  std::vector<Target> targets;
+  FIELD4* field = d4field(issues, "id");
+  TAG4* tag = d4tag(issues, kNumberTag);
+  const auto saved = d4save_state(issues);
+  d4tag_select(issues, tag);
+  for (const std::string& given : numbers) {
+    Target target{given, 0};
+    std::string key = user_text::ToUpper(user_text::Trim(given));
+    if (field && tag && !key.empty() && static_cast<int>(key.size()) <= f4len(field)) {
+      key.resize(f4len(field), ' ');
+      X4FILTER live;
+      if (x4init_info(&live, issues, "", x4skipDeleted) == 0 && x4seek(&live, key.c_str()) == r4success)
+        target.record = d4recno(issues);
+      x4release(&live);
+    }
+    targets.push_back(std::move(target));
+  }
+  d4restore_state(issues, saved);
+  return targets;
+}
+
+int Fail(std::ostream& err, const std::string& message) {
+  err << kProgramName << ": " << message << '\n';
+  return 1;
+}
+
+// Opens the client file and finds the issues; unknown numbers are refused
+// on `err` and counted in `refused`.
+struct Prepared {
+  std::unique_ptr<ClientSession> session;
+  std::vector<long> records;
+  int refused = 0;
+};
+
+bool Prepare(const RowWordOptions& options, std::ostream& err, Prepared& prepared) {
+  std::string error;
+  prepared.session = ClientSession::Open(options.base, options.user, error);
+  if (!prepared.session) {
+    Fail(err, error);
+    return false;
+  }
+  for (const Target& t : FindIssues(prepared.session->Issues(), options.numbers)) {
+    if (t.record == 0) {
+      Fail(err, t.number + ": refused: no issue has this number");
+      ++prepared.refused;
+    } else {
+      prepared.records.push_back(t.record);
+    }
+  }
+  return true;
+}
+
+// Prints the outcomes; true when one was refused.
+bool Report(const std::vector<task_rows::RowOutcome>& outcomes, std::ostream& out, std::ostream& err,
+            const char* prefix = "") {
+  bool refused = false;
+  for (const task_rows::RowOutcome& o : outcomes) {
+    if (o.reason.empty()) {
+      out << o.number << ": " << prefix << task_rows::RowResultText(o.result) << '\n';
+    } else {
+      refused = true;
+      Fail(err, o.number + ": " + prefix + std::string(task_rows::RowResultText(o.result)) + ": " + o.reason);
+    }
+  }
+  return refused;
+}
+
+int RowWord(const RowWordOptions& options, task_rows::RowCommand command, std::ostream& out, std::ostream& err) {
+  Prepared p;
+  if (!Prepare(options, err, p)) return 1;
+  CommandLineAnswers answers(false);
+  host::ScopedHostServices scope(answers);
+  const auto outcomes = task_rows::ApplyRowCommand(p.session->Issues(), p.records, command);
+  const bool refused = Report(outcomes, out, err);
+  return (refused || p.refused) ? 1 : 0;
+}
+
+}  // namespace
+
+int CompleteCommand(const RowWordOptions& options, std::ostream& out, std::ostream& err) {
+  return RowWord(options, task_rows::RowCommand::Complete, out, err);
+}
+
+int ClearCommand(const RowWordOptions& options, std::ostream& out, std::ostream& err) {
+  return RowWord(options, task_rows::RowCommand::Clear, out, err);
+}
+
+int DeleteCommand(const RowWordOptions& options, std::ostream& out, std::ostream& err) {
+  Prepared p;
+  if (!Prepare(options, err, p)) return 1;
+  DATA4* issues = p.session->Issues();
+  CommandLineAnswers answers(options.yes);
+  host::ScopedHostServices scope(answers);
+  std::vector<task_rows::RowOutcome> outcomes;
+  if (options.yes) {
+    CKXTaskCallback callback(issues, nullptr, nullptr);
+    grid::CCodebaseDataSet data(issues);
+    data.SetCallback(&callback);
+    outcomes = task_rows::DeleteRows(data, p.records, callback);
+  } else {
+    // The same rules, asking nothing and deleting nothing.
+    delete_rules::BatchState batch;
+    const bool multiple = p.records.size() > 1;
+    for (long record : p.records) {
+      d4go(issues, record);
+      const auto verdict = delete_rules::DecideIssueDeletion(issues, multiple, batch, nullptr, false);
+      batch.mayWarn = true;
+      task_rows::RowOutcome o{record, GetIssueFieldText(issues, "id"), task_rows::RowResult::Deleted, {}};
+      if (verdict != delete_rules::Verdict::Delete) {
+        o.result = task_rows::RowResult::Kept;
+        o.reason = std::string(delete_rules::VerdictText(verdict));
+      }
+      outcomes.push_back(std::move(o));
+    }
+  }
+  const bool refused = Report(outcomes, out, err, options.yes ? "" : "would be ");
+  if (!options.yes && !p.records.empty()) out << "(nothing deleted: add --yes to delete)\n";
+  return (refused || p.refused) ? 1 : 0;
+}
+
+}  // namespace app

@@ -1,0 +1,92 @@
+#include "edit/task_callback.h"
+
+#include "edit/edit_rights.h"
+#include "edit/task_field_rules.h"
+#include "grid/browse.h"
+#include "host/host_services.h"
+#include "store/issue_record.h"
+#include "store/new_issue.h"
+#include "window/task_grid_host.h"
+#include "xbase/codebase.h"
+
+PreDeleteIssueHook gPreDeleteIssue = nullptr;
+
+namespace {
+
+constexpr const char* kErrorCaption = "Error";
+
+void Refuse(const std::string& message) { host::KXMessageBox(message, host::MB_OK | host::MB_ICONSTOP, kErrorCaption); }
+
+}  // namespace
+
+CKXTaskCallback::CKXTaskCallback(DATA4* table, grid::CBrowse* grid, TaskGridHost* manager,
+                                 events::ScriptingLibrary& library)
+    : grid::CCallback(table),
+      table_(table), grid_(grid), manager_(manager), pending_(library) {}
+
+void CKXTaskCallback::Initialize() { batch_ = delete_rules::BatchState{}; }
+
+int CKXTaskCallback::CheckField(FIELD4* field, std::string& value, grid::CBrowseField*) {
+  if (!field) return 1;
+  return CheckField(std::string(f4name(field)), value);
+}
+
+int CKXTaskCallback::CheckField(const std::string& fieldName, std::string& value) {
+  if (!table_) return 1;
+  // The grid asks the rights test before it opens a cell; a value that
+  // reaches the callback another way (paste, a script) is held to it too.
+  // A row being appended is the user's own.
+  if (d4recno(table_) != 0 &&
+      !CheckFieldEdit(fieldName, GetIssueFieldText(table_, "createdby"), GetIssueFieldText(table_, "assignedto"))) {
+    Refuse(std::string(grid_rules::kNoRightToChange));
+    return 0;
+  }
+  const std::string refusal = grid_rules::ApplyFieldRule(table_, fieldName, value);
+  if (!refusal.empty()) {
+    Refuse(refusal);
+    return 0;
+  }
+  grid_rules::StampFieldChange(table_, fieldName);
+  return 1;
+}
+
+int CKXTaskCallback::Append(int flags) {
+  if (!table_ || !grid::CCallback::Append(flags)) return 0;
+  // Every issue needs its identity from the start (links, editors and
+  // events name it); the defaults alone leave it blank.
+  if (GetIssueFieldText(table_, "kxguid").empty()) SetIssueFieldText(table_, "kxguid", NewIssueIdentifier());
+  SetNewIssueDefaults(table_, manager_);
+  if (grid_) {
+    if (const std::string* filter = grid_->GetProcessFilter()) ApplyFilterValues(table_, *filter, manager_);
+  }
+  return 1;
+}
+
+int CKXTaskCallback::Delete(int multiple) {
+  pending_.Clear();
+  if (!multiple && grid_) grid_->SelectCurrentRow(true);
+  if (table_ && d4recno(table_) != 0) pending_.Prepare(table_);
+  lastVerdict_ = delete_rules::DecideIssueDeletion(table_, multiple != 0, batch_, manager_, true);
+  if (!multiple && grid_) grid_->SelectCurrentRow(false);
+  if (lastVerdict_ == delete_rules::Verdict::Delete) return 0;
+  pending_.Clear();
+  return 1;
+}
+
+int CKXTaskCallback::DeleteDependantRecords(int) {
+  if (!table_ || d4recno(table_) == 0 || d4eof(table_)) return 0;
+  if (!gPreDeleteIssue) return 0;
+  return gPreDeleteIssue(GetIssueFieldText(table_, "kxguid", false).c_str());
+}
+
+int CKXTaskCallback::CommitTransaction(grid::CDataSet* dataSet) {
+  const int committed = dataSet ? grid::CCallback::CommitTransaction(dataSet) : 1;
+  if (committed && pending_.HasEvent()) pending_.Commit();
+  pending_.Clear();
+  return committed;
+}
+
+int CKXTaskCallback::AbortTransaction(grid::CDataSet* dataSet) {
+  pending_.Abort();
+  return dataSet ? grid::CCallback::AbortTransaction(dataSet) : 1;
+}

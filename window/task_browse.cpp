@@ -1,0 +1,504 @@
+#include "window/task_browse.h"
+
+#include <algorithm>
+
+#include "custom/issue_types.h"
+#include "edit/edit_rights.h"
+#include "grid/data_set.h"
+#include "host/host_services.h"
+#include "store/issue_record.h"
+#include "window/task_command_ids.h"
+#include "window/task_cust_env.h"
+#include "window/task_grid_host.h"
+#include "window/task_type_field.h"
+#include "window/task_user_field.h"
+#include "window/user_text.h"
+#include "xbase/codebase.h"
+
+namespace {
+
+using namespace task_commands;
+
+constexpr const char* kNumberTag = "T14";
+
+bool IsSeparator(const grid::MenuItem& item) { return item.IsSeparator(); }
+
+grid::MenuItem Separator() { return grid::MenuItem{}; }
+
+std::string Field(grid::CDataSet& data, const char* name) { return user_text::Trim(data.GetFieldString(name)); }
+
+std::vector<std::string> SplitColumns(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = text.find(';', start);
+    const std::string part = user_text::Trim(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (!part.empty()) out.push_back(user_text::ToLower(part));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+// The navigation list of an editor opened from `grid` on `record`: the
+// kxguid of every selected row in display order (every row when none is
+// selected) and the record's place in it.
+void OpenIssueEditor(grid::CBrowse& grid, TaskGridHost* manager, const std::string& clientName, long record) {
+  if (!manager || record <= 0 || !grid.GetDataSet()) return;
+  std::vector<long> rows = grid.GetSelectedRecords();
+  if (rows.empty()) {
+    grid.SelectAll();
+    rows = grid.GetSelectedRecords();
+    grid.ClearSelection();
+  }
+  grid::CDataSet& data = *grid.GetDataSet();
+  std::vector<std::string> ids;
+  int position = -1;
+  for (long r : rows) {
+    if (!data.GoToRecord(r)) continue;
+    if (r == record) position = static_cast<int>(ids.size());
+    ids.push_back(Field(data, "kxguid"));
+  }
+  grid.MakeRecordCurrent(grid.GetCurrentPosition());
+  manager->EditTask(clientName, record, position < 0 ? nullptr : &ids, position);
+}
+
+bool MakeCurrent(grid::CDataSet& data, long long record) {
+  return data.GetCurrentRecord() == record || data.GoToRecord(static_cast<long>(record));
+}
+
+}  // namespace
+
+// --- Menus -----------------------------------------------------------------
+
+void CustomizeMenu(grid::Menu& menu, const std::vector<MenuCustomisation>& customisations, int kind) {
+  for (const MenuCustomisation& c : customisations) {
+    if (c.kind != kind) continue;
+    for (auto it = menu.begin(); it != menu.end();) {
+      if (it->id == c.id && it->submenu.empty()) {
+        if (kind == 1) {
+          it = menu.erase(it);
+          continue;
+        }
+        it->text = c.text;
+      }
+      ++it;
+    }
+  }
+  for (grid::MenuItem& item : menu)
+    if (!item.submenu.empty()) CustomizeMenu(item.submenu, customisations, kind);
+  if (kind != 1) return;
+  for (std::size_t i = 0; i < menu.size();) {
+    if (IsSeparator(menu[i]) && (i == 0 || IsSeparator(menu[i - 1]))) {
+      menu.erase(menu.begin() + static_cast<long>(i));
+      continue;
+    }
+    ++i;
+  }
+}
+
+grid::Menu IssueMenu() {
+  return {{kNewIssue, "&New Issue\tCtrl+I", {}},  {kEditIssue, "&Edit Issue", {}},
+          {kDeleteIssue, "&Delete Issue\tCtrl+D", {}}, {kDrillDown, "D&rill Down", {}},
+          {kSendAsEmail, "&Send As Email...", {}}, {kComplete, "Co&mplete", {}},
+          {kClear, "C&lear", {}}};
+}
+
+grid::Menu SettingsMenu() {
+  grid::Menu columns;
+  for (unsigned id = 57379; id <= 57409; ++id) {
+    const std::string field = ShowColumnField(id);
+    if (field.empty()) continue;
+    columns.push_back({id, field, {}});
+  }
+  return {{0,
+           "&Settings",
+           {{kCustomizeViews, "Customize &Views...", {}},
+            {kCustomizeTypes, "Customize &Types...", {}},
+            {0, "Show &Columns", columns},
+            {kSetFilter, "Set &Filter...", {}},
+            {kSetGrouping, "Set &Grouping...", {}},
+            {kSetSort, "Set &Sort...", {}},
+            {kSetColumns, "Set C&olumns...", {}},
+            {kAlternateColor, "Set &Alternate Color...", {}}}},
+          {kFind, "&Find...", {}}};
+}
+
+bool IssueCellAllowed(grid::CDataSet& data, const std::string& field, const std::string* creator) {
+  const std::string name = user_text::ToLower(field);
+  const std::string who = creator ? *creator : Field(data, "createdby");
+  if (!CheckFieldEdit(name, who, Field(data, "assignedto"))) return false;
+  if (name == "roll") return custom::CanChangeTypeFlag(Field(data, "type"), 1);
+  if (name == "archive") return custom::CanChangeTypeFlag(Field(data, "type"), 0);
+  return true;
+}
+
+// --- CKXTaskBrowse -------------------------------------------------------------
+
+CKXTaskBrowse::CKXTaskBrowse(int style) { Initialize(style); }
+
+CKXTaskBrowse::~CKXTaskBrowse() {
+  if (handler_) Commands().Unregister(handler_);
+  CKXTaskCustEnv::Remove(this);
+}
+
+void CKXTaskBrowse::Initialize(int style) {
+  style_ = style;
+  customisations_.clear();
+}
+
+void CKXTaskBrowse::SetClientNameAndManager(std::string clientName, TaskGridHost* manager) {
+  clientName_ = std::move(clientName);
+  manager_ = manager;
+}
+
+void CKXTaskBrowse::AdoptDataSet(std::unique_ptr<grid::CCodebaseDataSet> data) {
+  ownedData_ = std::move(data);
+  SetDataSet(ownedData_.get());
+}
+
+void CKXTaskBrowse::AdoptCommandHandler(std::unique_ptr<CKXTaskCommandHandler> handler) {
+  ownedHandler_ = std::move(handler);
+  handler_ = ownedHandler_.get();
+}
+
+std::string CKXTaskBrowse::CreatorOf(long record) {
+  std::string creator;
+  if (manager_ && manager_->GetCreatedBy(record, creator)) return creator;
+  return GetDataSet() ? Field(*GetDataSet(), "createdby") : std::string();
+}
+
+void CKXTaskBrowse::ReflectMovement() {
+  grid::CSelectBrowse::ReflectMovement();
+  currentEditable_ = false;
+  currentHasDocument_ = false;
+  const long record = GetCurrentRecord();
+  grid::CBrowseField* field = GetColumn(GetCurrentColumn());
+  if (record < 0 || !field || !GetDataSet()) return;
+  if (record == 0) {
+    currentEditable_ = !IsReadOnly();
+    return;
+  }
+  grid::CDataSet& data = *GetDataSet();
+  if (!MakeCurrent(data, record)) return;
+  const std::string creator = CreatorOf(record);
+  MakeCurrent(data, record);
+  currentEditable_ = IssueCellAllowed(data, field->GetFieldName(), &creator);
+  currentHasDocument_ = !Field(data, "docid").empty();
+}
+
+bool CKXTaskBrowse::IsNonEditable(long long record, grid::CBrowseField* field) {
+  if (record > 0 && field && GetDataSet()) {
+    grid::CDataSet& data = *GetDataSet();
+    if (!MakeCurrent(data, record)) return true;
+    const std::string creator = CreatorOf(static_cast<long>(record));
+    MakeCurrent(data, record);
+    if (!IssueCellAllowed(data, field->GetFieldName(), &creator)) return true;
+  }
+  return grid::CSelectBrowse::IsNonEditable(record, field);
+}
+
+bool CKXTaskBrowse::IsFieldSelectOnly() {
+  grid::CBrowseField* field = GetColumn(GetCurrentColumn());
+  if (!field) return false;
+  const std::string name = user_text::ToLower(field->GetFieldName());
+  return name == "createdby" || name == "assignedto" || name == "type" || name == "docid";
+}
+
+void CKXTaskBrowse::DeleteRecordBuffer(int discard) {
+  if (discard && HasPendingNewRow()) {
+    for (int c = 0; c < GetColumnCount(); ++c) {
+      if (!user_text::EqualsNoCase(GetColumn(c)->GetFieldName(), "id")) continue;
+      std::string number = user_text::ToUpper(user_text::Trim(GetNewRowValue(c)));
+      DATA4* table = IssueTable();
+      if (number.empty() || !table) break;
+      FIELD4* idField = d4field(table, "id");
+      TAG4* tag = d4tag(table, kNumberTag);
+      if (!idField || !tag) break;
+      if (static_cast<int>(number.size()) < f4len(idField)) number.resize(f4len(idField), ' ');
+      TAG4* selected = d4tag_selected(table);
+      const auto state = d4save_state(table);
+      d4tag_select(table, tag);
+      const bool found = d4seek(table, number.c_str()) == r4success;
+      d4restore_state(table, state);
+      d4tag_select(table, selected);
+      if (found) discard = 0;
+      break;
+    }
+  }
+  grid::CSelectBrowse::DeleteRecordBuffer(discard);
+}
+
+void CKXTaskBrowse::OnEditto() {
+  const long record = GetCurrentRecord();
+  if (record < 0 || IsReadOnly()) return;
+  if (record == 0) {
+    DeleteRecordBuffer(0);
+    if (manager_) manager_->NewTask(clientName_, false, "");
+    DeleteRecordBuffer(0);
+    Refresh();
+    return;
+  }
+  EditCurrentIssue(record);
+}
+
+void CKXTaskBrowse::EditCurrentIssue(long record) { OpenIssueEditor(*this, manager_, clientName_, record); }
+
+void CKXTaskBrowse::HandleOnNewTask() {
+  DeleteRecordBuffer(0);
+  Refresh();
+}
+
+bool CKXTaskBrowse::OnKeyDown(Key key, bool cellEditorOpen) {
+  if (cellEditorOpen || GetCurrentColumn() < 0 || GetCurrentColumn() >= GetColumnCount()) return false;
+  if (key == Key::Enter) {
+    if (HasPendingNewRow() && !CommitNewRow()) DeleteRecordBuffer(1);
+  } else {
+    DeleteRecordBuffer(0);
+  }
+  ReflectMovement();
+  return true;
+}
+
+void CKXTaskBrowse::LinkClicked(long position, int) {
+  SetCurrentPosition(position);
+  ReflectMovement();
+  if (handler_) handler_->OnLinkClicked();
+}
+
+void CKXTaskBrowse::ExcludeMenuItem(unsigned id) { customisations_.push_back({1, id, {}}); }
+
+void CKXTaskBrowse::ModifyMenuItemString(unsigned id, std::string text) {
+  customisations_.push_back({2, id, std::move(text)});
+}
+
+void CKXTaskBrowse::AddBodyMenuItems(grid::Menu& menu, int flags) {
+  if (!menu.empty()) menu.insert(menu.begin(), Separator());
+  grid::Menu issues = IssueMenu();
+  menu.insert(menu.begin(), issues.begin(), issues.end());
+  CustomizeMenu(menu, customisations_, 2);
+  CustomizeMenu(menu, customisations_, 1);
+  grid::CSelectBrowse::AddBodyMenuItems(menu, flags);
+}
+
+void CKXTaskBrowse::AddMenuItems(grid::Menu& menu) {
+  if (!menu.empty()) menu.insert(menu.begin(), Separator());
+  grid::Menu issues = IssueMenu();
+  menu.insert(menu.begin(), issues.begin(), issues.end());
+  menu.push_back(Separator());
+  grid::Menu settings = SettingsMenu();
+  menu.insert(menu.end(), settings.begin(), settings.end());
+  CustomizeMenu(menu, customisations_, 2);
+  CustomizeMenu(menu, customisations_, 1);
+  grid::CSelectBrowse::AddMenuItems(menu);
+}
+
+bool CKXTaskBrowse::OnUpdateCommand(unsigned id, grid::CommandUI& ui) {
+  switch (id) {
+    case kCut:
+    case kPaste: ui.enabled = currentEditable_ && !IsFieldSelectOnly(); return true;
+    case kClearCell: ui.enabled = currentEditable_ && !IsFieldSelectOnly() && !IsReadOnly(); return true;
+    case kInsertCommentary: ui.enabled = false; return true;
+    default: return grid::CSelectBrowse::OnUpdateCommand(id, ui);
+  }
+}
+
+DATA4* CKXTaskBrowse::IssueTable() const { return GetDataSet() ? GetDataSet()->Table() : nullptr; }
+
+bool CKXTaskBrowse::IsRecordReadOnly(long) const { return IsReadOnly(); }
+
+std::vector<long> CKXTaskBrowse::SelectedRecords() const {
+  std::vector<long> records = GetSelectedRecords();
+  records.erase(std::remove_if(records.begin(), records.end(), [](long r) { return r <= 0; }), records.end());
+  if (records.empty() && GetCurrentRecord() > 0) records.push_back(GetCurrentRecord());
+  return records;
+}
+
+void CKXTaskBrowse::ApplyFilter(const std::string& expandedFilter) {
+  std::string error;
+  if (!SetFilter(expandedFilter, error)) host::KXMessageBox(error, host::MB_OK | host::MB_ICONSTOP, "Error");
+}
+
+std::string CKXTaskBrowse::DataSetFilter() const { return GetDataSet() ? GetDataSet()->GetFilter() : std::string(); }
+
+void CKXTaskBrowse::ApplyGrouping(const std::string& grouping) {
+  ClearSortColumns();
+  SetGroupFields(grouping);
+}
+
+void CKXTaskBrowse::ApplySort(const std::string& sort) {
+  ClearSortColumns();
+  SetSortFields(sort);
+}
+
+void CKXTaskBrowse::ApplyColumns(const std::string& columns) { SetVisibleColumns(columns); }
+
+bool CKXTaskBrowse::IsColumnVisible(const std::string& field) const {
+  const auto shown = SplitColumns(GetVisibleColumns());
+  return std::find(shown.begin(), shown.end(), user_text::ToLower(field)) != shown.end();
+}
+
+void CKXTaskBrowse::ShowColumn(const std::string& field, bool show) {
+  auto shown = SplitColumns(GetVisibleColumns());
+  const std::string name = user_text::ToLower(field);
+  shown.erase(std::remove(shown.begin(), shown.end(), name), shown.end());
+  if (show) shown.push_back(name);
+  std::string text;
+  for (const std::string& s : shown) text += s + ";";
+  SetVisibleColumns(text);
+}
+
+bool CKXTaskBrowse::HasCustomEnvironment() const { return CKXTaskCustEnv::For(this) != nullptr; }
+
+void CKXTaskBrowse::ReloadTypeList() {
+  if (auto* types = dynamic_cast<CKXTaskTypeField*>(FindField("type"))) types->Reload();
+}
+
+void CKXTaskBrowse::ReloadAssigneeList() {
+  auto* assignees = dynamic_cast<CKXUserComboField*>(FindField("assignedto"));
+  if (!assignees) return;
+  const long record = GetCurrentRecord();
+  std::string current;
+  if (record > 0 && GetDataSet() && GetDataSet()->GoToRecord(record)) current = Field(*GetDataSet(), "assignedto");
+  assignees->Reload(current);
+  NotifyReset();
+}
+
+// --- CKXTimeTaskBrowse -----------------------------------------------------------
+
+void CKXTimeTaskBrowse::OnEditto() {
+  if (manager_) {
+    CKXTaskBrowse::OnEditto();
+    return;
+  }
+  const long record = GetCurrentRecord();
+  if (record < 0 || IsReadOnly()) return;
+  if (record > 0) {
+    ExecuteCommand(kEditIssue);
+    return;
+  }
+  SetCurrentPosition(grid::kInsertRow);
+  ExecuteCommand(kNewIssue);
+  DeleteRecordBuffer(0);
+  Refresh();
+}
+
+// --- CKXTaskListBrowse -----------------------------------------------------------
+
+namespace {
+
+// What a list grid offers the command handler: its rows and its data set.
+class ListControl : public TaskGridControl {
+ public:
+  explicit ListControl(CKXTaskListBrowse& grid) : grid_(grid) {}
+  DATA4* IssueTable() const override { return grid_.GetDataSet() ? grid_.GetDataSet()->Table() : nullptr; }
+  bool IsGridReadOnly() const override { return grid_.IsReadOnly(); }
+  bool IsRecordReadOnly(long) const override { return grid_.IsReadOnly(); }
+  long CurrentRecord() const override { return grid_.GetCurrentRecord(); }
+  std::vector<long> SelectedRecords() const override {
+    std::vector<long> r = grid_.GetSelectedRecords();
+    if (r.empty() && grid_.GetCurrentRecord() > 0) r.push_back(grid_.GetCurrentRecord());
+    return r;
+  }
+  bool IsIssueGrid() const override { return false; }
+  bool CurrentLineHasDocument() const override { return false; }
+  void OnEditto() override { grid_.OnEditto(); }
+  void DeleteSelection() override { grid_.DeleteSelectedRows(); }
+  void FindIssues() override { grid_.ExecuteCommand(grid::ID_EDIT_FIND); }
+  void RefreshData() override { grid_.Refresh(); }
+  void ApplyFilter(const std::string& f) override {
+    std::string error;
+    grid_.SetFilter(f, error);
+  }
+  std::string DataSetFilter() const override { return grid_.GetDataSet() ? grid_.GetDataSet()->GetFilter() : ""; }
+  void ApplyGrouping(const std::string& g) override { grid_.SetGroupFields(g); }
+  void ApplySort(const std::string& s) override { grid_.SetSortFields(s); }
+  void ApplyColumns(const std::string& c) override { grid_.SetVisibleColumns(c); }
+  bool IsColumnVisible(const std::string& field) const override {
+    return grid_.GetVisibleColumns().find(field + ";") != std::string::npos;
+  }
+  void ShowColumn(const std::string&, bool) override {}
+  bool HasCustomEnvironment() const override { return CKXTaskCustEnv::For(&grid_) != nullptr; }
+  void ReloadTypeList() override {
+    if (auto* types = dynamic_cast<CKXTaskTypeField*>(grid_.FindField("type"))) types->Reload();
+  }
+
+ private:
+  CKXTaskListBrowse& grid_;
+};
+
+}  // namespace
+
+CKXTaskListBrowse::CKXTaskListBrowse() : control_(std::make_unique<ListControl>(*this)) {}
+
+TaskGridControl& CKXTaskListBrowse::Control() { return *control_; }
+
+CKXTaskListBrowse::~CKXTaskListBrowse() {
+  if (ownedHandler_) Commands().Unregister(ownedHandler_.get());
+  CKXTaskCustEnv::Remove(this);
+}
+
+void CKXTaskListBrowse::SetClientNameAndManager(std::string clientName, TaskGridHost* manager) {
+  clientName_ = std::move(clientName);
+  manager_ = manager;
+}
+
+void CKXTaskListBrowse::AdoptDataSet(std::unique_ptr<grid::CCodebaseDataSet> data) {
+  ownedData_ = std::move(data);
+  SetDataSet(ownedData_.get());
+}
+
+void CKXTaskListBrowse::AdoptCommandHandler(std::unique_ptr<CKXTaskCommandHandler> handler) {
+  ownedHandler_ = std::move(handler);
+}
+
+bool CKXTaskListBrowse::IsNonEditable(long long record, grid::CBrowseField* field) {
+  if (record > 0 && field && GetDataSet()) {
+    grid::CDataSet& data = *GetDataSet();
+    if (!MakeCurrent(data, record)) return true;
+    std::string creator;
+    const bool known = manager_ && manager_->GetCreatedBy(static_cast<long>(record), creator);
+    MakeCurrent(data, record);
+    if (!IssueCellAllowed(data, field->GetFieldName(), known ? &creator : nullptr)) return true;
+  }
+  return grid::CListBrowse::IsNonEditable(record, field);
+}
+
+void CKXTaskListBrowse::ReflectMovement() {
+  grid::CListBrowse::ReflectMovement();
+  currentEditable_ = false;
+  const long record = GetCurrentRecord();
+  grid::CBrowseField* field = GetColumn(GetCurrentColumn());
+  if (record > 0 && field) currentEditable_ = !IsNonEditable(record, field);
+}
+
+void CKXTaskListBrowse::OnEditto() {
+  const long record = GetCurrentRecord();
+  if (record <= 0 || IsReadOnly()) return;
+  OpenIssueEditor(*this, manager_, clientName_, record);
+}
+
+void CKXTaskListBrowse::AddBodyMenuItems(grid::Menu& menu, int flags) {
+  if (!menu.empty()) menu.insert(menu.begin(), Separator());
+  grid::Menu issues = IssueMenu();
+  menu.insert(menu.begin(), issues.begin(), issues.end());
+  CustomizeMenu(menu, {{1, kDrillDown, {}}}, 1);
+  grid::CListBrowse::AddBodyMenuItems(menu, flags);
+}
+
+// --- CTaskReadOnlyCommandTarget ------------------------------------------------------
+
+void CTaskReadOnlyCommandTarget::Setup(grid::CBrowse* grid) {
+  if (grid) grid->Commands().Register(this, {kNewIssue, kEditIssue, kDeleteIssue, kSendAsEmail, kComplete, kClear});
+}
+
+bool CTaskReadOnlyCommandTarget::OnCommand(unsigned id) {
+  return id == kNewIssue || id == kEditIssue || id == kDeleteIssue || id == kSendAsEmail || id == kComplete ||
+         id == kClear;
+}
+
+bool CTaskReadOnlyCommandTarget::OnUpdateCommand(unsigned id, grid::CommandUI& ui) {
+  if (!OnCommand(id)) return false;
+  ui.enabled = false;
+  return true;
+}
