@@ -7,13 +7,14 @@
 #include <CLI/CLI.hpp>
 
 #include "app/commands.h"
+#include "app/commands_mail.h"
 #include "app/scripting/scripting_loader.h"
 #include "platform/date_time.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: papyrel-issues init|sample|list|views|types|copy|precheck|sync BASE ... (--help for details)";
+    "Usage: papyrel-issues init|sample|list|views|types|copy|precheck|sync|show|mail BASE ... (--help for details)";
 
 }  // namespace
 
@@ -95,6 +96,15 @@ int main(int argc, char** argv) {
   syncCmd->add_option("MASTER", sync.master)->required();
   syncCmd->add_option("--last-sync", sync.lastSync)->required()->check(isoCheck);
 
+  app::IssueMailOptions showIssue, mailIssue;
+  auto* showCmd = cli.add_subcommand("show", "one issue's text, as its e-mail holds it, and its link");
+  auto* mailCmd = cli.add_subcommand("mail", "hand one issue's text to the mail client");
+  for (auto [cmd, o] : {std::pair{showCmd, &showIssue}, std::pair{mailCmd, &mailIssue}}) {
+    cmd->add_option("BASE", o->base)->required();
+    cmd->add_option("NUMBER", o->number, "the issue's reference number")->required();
+    cmd->add_option("--user", o->user);
+  }
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -136,6 +146,10 @@ int main(int argc, char** argv) {
   } else if (*syncCmd) {
     if (scripting) scripting->SetClientFile(sync.master);
     status = app::SyncCommand(sync, out, err);
+  } else if (*showCmd) {
+    status = app::ShowIssueCommand(showIssue, out, err);
+  } else if (*mailCmd) {
+    status = app::MailIssueCommand(mailIssue, out, err);
   }
   if (status == 2) std::cerr << kUsage << '\n';
   return status;
