@@ -1,0 +1,35 @@
+#pragma once
+// Control ids, commands, captions and messages of the Issues window.
+
+#include <string_view>
+
+namespace task_manager_text {
+
+// Controls of the window (template 30009).
+inline constexpr int kTabControl = 1438;
+inline constexpr int kNewViewButton = 1102;
+inline constexpr int kCustomizeViewsButton = 1103;
+inline constexpr int kDefaultViewsButton = 1104;
+inline constexpr int kPanelText = 1105;
+inline constexpr int kShowViewButton = 1106;
+
+inline constexpr std::string_view kNewViewCaption = "New View...";
+inline constexpr std::string_view kShowViewCaption = "Show View";
+inline constexpr std::string_view kCustomizeViewsCaption = "Customize Views...";
+inline constexpr std::string_view kDefaultViewsCaption = "Default Views";
+inline constexpr std::string_view kPanelTextCaption =
+    "There are no visible Issue views. To display issues, define one or more views by using the commands "
+    "below.";
+
+// Show View commands: the first hidden view, and one past the last command.
+inline constexpr int kShowViewFirstCommand = 37000;
+inline constexpr int kShowViewEndCommand = 39000;
+
+// Questions and messages of the view operations.
+inline constexpr std::string_view kRestoreDefaultsQuestion = "Are you sure you wish to restore the defaults?";
+inline constexpr std::string_view kDeleteViewQuestion = "Are you sure you want to delete the view '%s'?";
+inline constexpr std::string_view kDeleteSharedViewQuestion = "Are you sure you want to delete the shared view '%s'?";
+inline constexpr std::string_view kViewsNotStoredMessage =
+    "The views could not be saved: Papyrel did not accept the changed views.";
+
+}  // namespace task_manager_text
