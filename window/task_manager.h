@@ -26,6 +26,7 @@
 struct CODE4;
 struct D4CHANGE;
 class AddUserDialogRunner;
+class ColorChooser;
 class ViewChangeHooks;
 class ViewEditorRunner;
 namespace host { class CXMLValueCollection; }
@@ -167,6 +168,15 @@ class CKXTaskManager {
   // trimmed, in `out`: 1; 0 for record -1 or without the table. The table's
   // position is kept.
   int GetCreatedBy(std::int64_t record, std::string& out);
+
+  // --- Alternate row colour (task_manager_pages.cpp) -------------------------
+  // Set Alternate Color: the colour dialog starts on the saved colour (white
+  // when none) with the window's sixteen custom colours; OK applies the
+  // choice with SetAlternateColor. False when cancelled.
+  bool OnSetAlternateColor(ColorChooser& chooser);
+  // Every page's grid gets the colour, and it is saved in the profile
+  // ("Settings\Issue", "AltColor").
+  void SetAlternateColor(unsigned long colour);
 
   // --- Change notifications (task_manager_pages.cpp) ------------------------
   // Installs the session's change hooks (not owned). Without them a change

@@ -9,6 +9,8 @@
 #include "custom/views.h"
 #include "host/main_frame.h"
 #include "host/settings_collection.h"
+#include "platform/profile.h"
+#include "window/color_chooser.h"
 #include "window/task_manager.h"
 #include "window/task_manager_texts.h"
 #include "window/user_text.h"
@@ -237,6 +239,26 @@ int CKXTaskManager::GetCreatedBy(std::int64_t record, std::string& out) {
   }
   d4restore_state(issues, saved);
   return 1;
+}
+
+// --- Alternate row colour ---------------------------------------------------------
+
+bool CKXTaskManager::OnSetAlternateColor(ColorChooser& chooser) {
+  using namespace task_manager_text;
+  const int saved = platform::GetProfileInt(kIssueSettingsSection, kAltColorKey, 0);
+  const COLORREF initial = saved == 0 ? kWhite : static_cast<COLORREF>(saved);
+  const std::optional<COLORREF> chosen = chooser.Choose(initial, kCustomColors);
+  if (!chosen) return false;
+  SetAlternateColor(*chosen);
+  return true;
+}
+
+void CKXTaskManager::SetAlternateColor(unsigned long colour) {
+  for (const auto& page : pages_) {
+    if (page && page->GetGrid()) page->GetGrid()->SetAlternateColor(colour);
+  }
+  platform::WriteProfileInt(task_manager_text::kIssueSettingsSection, task_manager_text::kAltColorKey,
+                            static_cast<int>(colour));
 }
 
 // --- Change notifications -------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 // Control ids, commands, captions and messages of the Issues window.
 
+#include <array>
 #include <string_view>
 
 namespace task_manager_text {
@@ -31,5 +32,14 @@ inline constexpr std::string_view kDeleteViewQuestion = "Are you sure you want t
 inline constexpr std::string_view kDeleteSharedViewQuestion = "Are you sure you want to delete the shared view '%s'?";
 inline constexpr std::string_view kViewsNotStoredMessage =
     "The views could not be saved: Papyrel did not accept the changed views.";
+
+// The alternate row colour: its profile value, white when unset, and the
+// custom colours the colour dialog offers (0x00BBGGRR).
+inline constexpr std::string_view kIssueSettingsSection = "Settings\\Issue";
+inline constexpr std::string_view kAltColorKey = "AltColor";
+inline constexpr unsigned long kWhite = 0xFFFFFF;
+inline constexpr std::array<unsigned long, 16> kCustomColors = {
+    0xCDCDFF, 0xE8CDFF, 0xFFCDFA, 0xFFCDE2, 0xFFCDCD, 0xFFE9CD, 0xFFFACD, 0xE3FFCD,
+    0xCDFFCD, 0xCDFFE6, 0xCDFFFF, 0xCDE4FF, 0xF5F5F5, 0xF7ECE5, 0xB4FFFF, 0xDFFFDF};
 
 }  // namespace task_manager_text

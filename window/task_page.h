@@ -23,6 +23,8 @@ class TaskPageGrid {
   virtual void ReloadIssueTypes() = 0;
   // The grid's filter is applied again (the selected document changed).
   virtual void ReapplyFilter(const std::string& filter) = 0;
+  // The colour of every other row (0x00BBGGRR).
+  virtual void SetAlternateColor(unsigned long colour) = 0;
 };
 
 class CKXTaskPage {

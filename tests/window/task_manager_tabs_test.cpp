@@ -3,6 +3,9 @@
 #include <optional>
 
 #include "custom/views.h"
+#include "platform/profile.h"
+#include "tests/support/temp_dir.h"
+#include "window/color_chooser.h"
 #include "host/settings_collection.h"
 #include "tests/support/fake_frame.h"
 #include "tests/support/recording_services.h"
@@ -72,6 +75,8 @@ struct FakeGrid : TaskPageGrid {
   void ReloadAssignees() override { ++assigneeReloads; }
   void ReloadIssueTypes() override { ++typeReloads; }
   void ReapplyFilter(const std::string& filter) override { refilters.push_back(filter); }
+  unsigned long alternate = 0;
+  void SetAlternateColor(unsigned long colour) override { alternate = colour; }
 };
 
 struct FakePages : TaskPageFactory {
@@ -401,6 +406,38 @@ TEST_F(TaskManagerTabs, SetViewValueAndResetSortGrouping) {
   manager.OnDocumentContextChanged();  // only the page whose filter names the document
   EXPECT_EQ(pages.grids[0]->refilters, std::vector<std::string>{"docid='XDOC'"});
   EXPECT_TRUE(pages.grids[1]->refilters.empty());
+}
+
+struct ScriptedColors : ColorChooser {
+  std::optional<COLORREF> answer;
+  COLORREF initial = 0;
+  std::array<COLORREF, 16> custom{};
+  std::optional<COLORREF> Choose(COLORREF start, const std::array<COLORREF, 16>& colours) override {
+    initial = start;
+    custom = colours;
+    return answer;
+  }
+};
+
+TEST_F(TaskManagerTabs, AlternateColorStartsWhiteAndIsSavedForEveryGrid) {
+  testing_support::TempDir dir;
+  platform::SetProfilePaths(dir.File("papyrel.ini"), dir.File("version.ini"));
+  ASSERT_TRUE(manager.LoadCustomPages());
+  manager.SelectTab(1);
+  ScriptedColors colors;
+  EXPECT_FALSE(manager.OnSetAlternateColor(colors));  // cancelled
+  EXPECT_EQ(colors.initial, 0xFFFFFFu);
+  EXPECT_EQ(colors.custom[0], 0xCDCDFFu);
+  EXPECT_EQ(colors.custom[15], 0xDFFFDFu);
+
+  colors.answer = 0xE3FFCD;
+  EXPECT_TRUE(manager.OnSetAlternateColor(colors));
+  EXPECT_EQ(pages.grids[0]->alternate, 0xE3FFCDu);
+  EXPECT_EQ(pages.grids[1]->alternate, 0xE3FFCDu);
+  EXPECT_EQ(platform::GetProfileInt("Settings\\Issue", "AltColor", 0), 0xE3FFCD);
+  manager.OnSetAlternateColor(colors);
+  EXPECT_EQ(colors.initial, 0xE3FFCDu);
+  platform::SetProfilePaths("", "");
 }
 
 TEST(TaskManagerTwoWindows, DestroyingOneDropsTheSharedUserMapTheOtherRebuildsIt) {
