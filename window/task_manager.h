@@ -169,6 +169,31 @@ class CKXTaskManager {
   // position is kept.
   int GetCreatedBy(std::int64_t record, std::string& out);
 
+  // --- Start-up and window messages (task_manager_window.cpp) ----------------
+  // Loads the users and the views and builds the tabs. False when the views
+  // could not be loaded (the main window is not the host frame): the host
+  // then closes the window's frame.
+  bool OnInitialUpdate();
+  bool IsInitialised() const { return initialised_; }
+  // A setting change: "IdentityChange" means another user signed in, and the
+  // tabs are rebuilt for them. True when it was that.
+  bool OnSettingChange(std::string_view section);
+  // Customize Views, Customize Types and New View are disabled while the host
+  // blocks customising; every other command is enabled.
+  bool IsCommandEnabled(int command) const;
+  // The context menu at a point over tab `hitTab` (-1: not over a tab). A tab
+  // other than the selected one is selected first. The Show View item is a
+  // submenu of the hidden views, or is removed when there are none.
+  struct ContextMenu {
+    int menu = 0;  // kTabMenu or kWindowMenu
+    bool showViewItem = false;
+    std::vector<MenuItem> showView;
+  };
+  ContextMenu OnContextMenu(int hitTab);
+  // Where the selected page goes in the tab control's client area, below a
+  // tab of height `tabItemHeight`.
+  static Rect PageRect(const Rect& tabClient, int tabItemHeight);
+
   // --- Alternate row colour (task_manager_pages.cpp) -------------------------
   // Set Alternate Color: the colour dialog starts on the saved colour (white
   // when none) with the window's sixteen custom colours; OK applies the
@@ -305,6 +330,7 @@ class CKXTaskManager {
   std::string tabToActivate_;
   PanelState panel_;
   Rect panelRect_;
+  bool initialised_ = false;
   std::uint32_t userKey_ = 0;
   std::string processUrl_ = "kx:issues";
   std::map<std::int64_t, std::string> displayStrings_;
@@ -321,3 +347,9 @@ class CKXTaskManager {
   std::vector<EditorEntry> editors_;
   TaskEditorFactory* editorFactory_ = nullptr;
 };
+
+// Makes the Issues window of one client file (what the host calls first).
+// The session stays the host's.
+std::unique_ptr<CKXTaskManager> CreateTaskManager(CODE4* session, const std::string& currentUser,
+                                                  const std::string& clientName, const std::string& pageText,
+                                                  const std::string& country);

@@ -22,6 +22,21 @@ inline constexpr std::string_view kPanelTextCaption =
     "There are no visible Issue views. To display issues, define one or more views by using the commands "
     "below.";
 
+// Commands of the window and its menus.
+inline constexpr int kCustomizeViewsCommand = 57704;
+inline constexpr int kCustomizeTypesCommand = 57711;
+inline constexpr int kNewViewCommand = 32852;
+inline constexpr int kSetAlternateColorCommand = 32825;
+inline constexpr int kShowViewMenuItem = 32855;
+inline constexpr std::string_view kShowViewMenuCaption = "&Show View";
+
+// Context menus: on a tab, and elsewhere in the window.
+inline constexpr int kTabMenu = 30025;
+inline constexpr int kWindowMenu = 30024;
+
+// The setting-change text that says another user signed in.
+inline constexpr std::string_view kIdentityChange = "IdentityChange";
+
 // Show View commands: the first hidden view, and one past the last command.
 inline constexpr int kShowViewFirstCommand = 37000;
 inline constexpr int kShowViewEndCommand = 39000;

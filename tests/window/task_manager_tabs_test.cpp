@@ -408,6 +408,42 @@ TEST_F(TaskManagerTabs, SetViewValueAndResetSortGrouping) {
   EXPECT_TRUE(pages.grids[1]->refilters.empty());
 }
 
+TEST_F(TaskManagerTabs, StartUpIdentityChangeAndContextMenus) {
+  AddViews(frame.personal, {{"a", "A"}, {"b", "B"}, {"h", "Hidden", false}});
+  EXPECT_FALSE(manager.IsInitialised());
+  ASSERT_TRUE(manager.OnInitialUpdate());
+  EXPECT_TRUE(manager.IsInitialised());
+  EXPECT_NE(CKXTaskManager::UserMap(), nullptr);
+
+  // Another user signs in: the tabs are rebuilt for them.
+  frame.personal = platform::XmlDocument::New();
+  AddViews(frame.personal, {{"z", "Zed"}});
+  EXPECT_FALSE(manager.OnSettingChange("Windows"));
+  EXPECT_EQ(Ids(manager.GetShownViews()), (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(manager.OnSettingChange("IdentityChange"));
+  EXPECT_EQ(Ids(manager.GetShownViews()), std::vector<std::string>{"z"});
+
+  frame.personal = platform::XmlDocument::New();
+  AddViews(frame.personal, {{"a", "A"}, {"b", "B"}, {"h", "Hidden", false}});
+  manager.ReloadCustomPages();
+  const auto onTab = manager.OnContextMenu(1);
+  EXPECT_EQ(onTab.menu, 30025);
+  EXPECT_EQ(manager.GetCurSel(), 1);  // the tab under the mouse is selected
+  EXPECT_TRUE(onTab.showViewItem);
+  ASSERT_EQ(onTab.showView.size(), 1u);
+  EXPECT_EQ(onTab.showView[0].text, "Hidden");
+  EXPECT_EQ(manager.OnContextMenu(-1).menu, 30024);
+  EXPECT_EQ(manager.GetCurSel(), 1);
+
+  EXPECT_TRUE(manager.IsCommandEnabled(57704));
+  frame.customizeBlocked = true;
+  for (int command : {57704, 57711, 32852}) EXPECT_FALSE(manager.IsCommandEnabled(command)) << command;
+  EXPECT_TRUE(manager.IsCommandEnabled(32825));
+
+  EXPECT_EQ(CKXTaskManager::PageRect({2, 0, 402, 300}, 20), (CKXTaskManager::Rect{2, 24, 398, 300}));
+  CKXTaskManager::m_pMapUsers.reset();
+}
+
 struct ScriptedColors : ColorChooser {
   std::optional<COLORREF> answer;
   COLORREF initial = 0;
