@@ -27,6 +27,7 @@ struct CODE4;
 struct D4CHANGE;
 class AddUserDialogRunner;
 class ColorChooser;
+class IssueViewsDialogRunner;
 class ViewChangeHooks;
 class ViewEditorRunner;
 namespace host { class CXMLValueCollection; }
@@ -238,6 +239,9 @@ class CKXTaskManager {
   // Applies a view's saved sort and grouping to its page's grid (the current
   // page when the view has no tab).
   bool ResetSortGrouping(int index, int shared);
+  // Customize Views: runs the Issue Views dialog; on OK every Issues window
+  // reloads its tabs. False when cancelled or customising is blocked.
+  bool OnCustomizeViews(IssueViewsDialogRunner& dialog);
   // Installs what runs the view editor (not owned; null: EditView does nothing).
   void SetViewEditorRunner(ViewEditorRunner* runner) { viewEditorRunner_ = runner; }
 

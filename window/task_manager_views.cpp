@@ -132,6 +132,13 @@ bool CKXTaskManager::EditView(int index, int shared) {
   return true;
 }
 
+bool CKXTaskManager::OnCustomizeViews(IssueViewsDialogRunner& dialog) {
+  if (!IsCommandEnabled(kCustomizeViewsCommand)) return false;
+  if (!dialog.Run(*this, clientName_)) return false;
+  OnReAddCustomPages(1);
+  return true;
+}
+
 bool CKXTaskManager::SetViewValue(int index, int shared, std::string_view key, std::string_view value) {
   if (!host::GetHostFrame()) return false;
   host::CXMLValueCollection block = Wrap(custom::FetchViewsBlock(shared != 0));

@@ -1,6 +1,7 @@
 #pragma once
-// Runs the view editor of the Issues window on both views blocks. The desktop
-// shows the dialog; tests answer it.
+// Runs the view dialogs of the Issues window: the view editor on both views
+// blocks, and the Issue Views dialog (Customize Views). The desktop shows the
+// dialogs; tests answer them.
 
 #include <optional>
 #include <string>
@@ -24,4 +25,14 @@ class ViewEditorRunner {
   virtual std::optional<ViewEditResult> Run(host::CXMLValueCollection& sharedViews,
                                             host::CXMLValueCollection& personalViews, int index,
                                             bool shared) = 0;
+};
+
+class CKXTaskManager;
+
+class IssueViewsDialogRunner {
+ public:
+  virtual ~IssueViewsDialogRunner() = default;
+  // Runs the Issue Views dialog for the window's client file; true on OK
+  // (the dialog stored its changes itself).
+  virtual bool Run(CKXTaskManager& manager, const std::string& clientName) = 0;
 };

@@ -367,6 +367,29 @@ TEST_F(TaskManagerTabs, EditViewStoresOnOkOnlyAndTellsTheRightWindows) {
   EXPECT_EQ(hooks.keys.back(), 0u);  // every user
 }
 
+TEST_F(TaskManagerTabs, CustomizeViewsTellsEveryWindowOnOk) {
+  ASSERT_TRUE(manager.LoadCustomPages());
+  RecordingHooks hooks;
+  manager.SetChangeHooks(&hooks);
+  struct Dialog : IssueViewsDialogRunner {
+    bool ok = false;
+    std::string client;
+    bool Run(CKXTaskManager&, const std::string& clientName) override {
+      client = clientName;
+      return ok;
+    }
+  } dialog;
+  EXPECT_FALSE(manager.OnCustomizeViews(dialog));
+  EXPECT_EQ(dialog.client, "Acme");
+  dialog.ok = true;
+  EXPECT_TRUE(manager.OnCustomizeViews(dialog));
+  EXPECT_EQ(hooks.keys, std::vector<std::uint32_t>{0});
+  frame.customizeBlocked = true;
+  dialog.client.clear();
+  EXPECT_FALSE(manager.OnCustomizeViews(dialog));
+  EXPECT_TRUE(dialog.client.empty());  // not even shown
+}
+
 TEST_F(TaskManagerTabs, ChangesReachTheWindowsOfTheirUser) {
   AddViews(frame.personal, {{"a", "A"}});
   ASSERT_TRUE(manager.LoadCustomPages());
