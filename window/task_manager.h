@@ -6,7 +6,7 @@
 // commands of the window; it keeps the registry of open issue editors; and it
 // holds the process-wide user map and alternate-user map.
 //
-// The users part (users.cpp) sits low, for the edit rights below the window;
+// The users part (task_manager_users.cpp) sits low, for the edit rights below the window;
 // the rest is defined in the files task_manager_*.cpp of the window library.
 
 #include <cstdint>
@@ -38,8 +38,9 @@ class CKXTaskManager {
   // the current user id, the client name, a page text and the country.
   CKXTaskManager(CODE4* session, std::string currentUser, std::string clientName,
                  std::string pageText, std::string country);
-  // Forgets the session and deletes the process-wide user map (the next
-  // PopulateUserLists builds a new one).
+  // Deletes the pages, last first, forgets the session and deletes the
+  // process-wide user map (the next PopulateUserLists builds a new one);
+  // editors still registered are deleted with the manager.
   ~CKXTaskManager();
   CKXTaskManager(const CKXTaskManager&) = delete;
   CKXTaskManager& operator=(const CKXTaskManager&) = delete;
