@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/xml_document.h"
+#include "store/task_context.h"
 #include "window/task_editor.h"
 #include "window/task_page.h"
 #include "window/task_tab_info.h"
@@ -32,7 +33,9 @@ class ViewChangeHooks;
 class ViewEditorRunner;
 namespace host { class CXMLValueCollection; }
 
-class CKXTaskManager {
+// It is also the store's IssueTaskContext: its session, and the reference
+// numbers of the issues open in its editors (new reference numbers avoid them).
+class CKXTaskManager : public IssueTaskContext {
  public:
   // The session belongs to the host and is never closed here. The texts are
   // the current user id, the client name, a page text and the country.
@@ -41,7 +44,7 @@ class CKXTaskManager {
   // Deletes the pages, last first, forgets the session and deletes the
   // process-wide user map (the next PopulateUserLists builds a new one);
   // editors still registered are deleted with the manager.
-  ~CKXTaskManager();
+  ~CKXTaskManager() override;
   CKXTaskManager(const CKXTaskManager&) = delete;
   CKXTaskManager& operator=(const CKXTaskManager&) = delete;
 
@@ -73,7 +76,7 @@ class CKXTaskManager {
   void SetAddUserDialogRunner(AddUserDialogRunner* runner) { addUserRunner_ = runner; }
 
   // --- The texts and session the manager was created with ------------------
-  CODE4* GetCodeBase() const { return session_; }
+  CODE4* GetCodeBase() const override { return session_; }
   const std::string& GetCurrentUser() const { return currentUser_; }
   const std::string& GetClientName() const { return clientName_; }
   const std::string& GetPageText() const { return pageText_; }
@@ -293,6 +296,13 @@ class CKXTaskManager {
   void ChangeEditTaskId(TaskEditor* editor, std::string_view issueId);
   // The window is being destroyed: every editor whose window exists is asked to close.
   void OnDestroy();
+  // The same as a list (inline, so that the users part needs nothing of the
+  // window library).
+  std::vector<std::string> GetOpenIssueNumbers() const override {
+    std::vector<std::string> numbers;
+    for (const EditorEntry& entry : editors_) numbers.push_back(entry.editor->GetCurRefNo());
+    return numbers;
+  }
   // The number of registered editors.
   std::size_t GetEditorCount() const { return editors_.size(); }
 

@@ -197,9 +197,7 @@ void CKXTaskManager::CloseTask(std::string_view issueId) {
 }
 
 void CKXTaskManager::GetOpenIssuesIssueNumbers(std::vector<std::string>* out) const {
-  if (!out) return;
-  out->clear();
-  for (const EditorEntry& entry : editors_) out->push_back(entry.editor->GetCurRefNo());
+  if (out) *out = GetOpenIssueNumbers();
 }
 
 void CKXTaskManager::RemoveEdit(TaskEditor* editor) {

@@ -162,6 +162,10 @@ TEST_F(EditorRegistry, ABatchOfEditorsCascades) {
   manager_->GetOpenIssuesIssueNumbers(&numbers);
   EXPECT_EQ(numbers, (std::vector<std::string>{"REF1", "REF2", "REF3"}));
   manager_->GetOpenIssuesIssueNumbers(nullptr);
+  // New reference numbers avoid these: the store asks the manager for them.
+  const IssueTaskContext& context = *manager_;
+  EXPECT_EQ(context.GetOpenIssueNumbers(), numbers);
+  EXPECT_EQ(context.GetCodeBase(), &c4_);
 
   // Alone, an editor stays where it opens.
   manager_->CloseTask(kIssueA);
