@@ -22,10 +22,9 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-// The document's reference and description, found under the filter
-// "kxguid='<id>' & prg='ac'"; the id is quoted so that it cannot change the
-// filter. The documents rowset gets its own filter back afterwards.
-std::string DocumentText(CodeBaseRowset::Rowset& documents, const std::string& documentId) {
+}  // namespace
+
+std::string GetDocumentDisplayText(CodeBaseRowset::Rowset& documents, const std::string& documentId) {
   std::string filter;
   try {
     filter = "kxguid=" + xbase::QuoteString(documentId) + " & prg='ac'";
@@ -47,8 +46,6 @@ std::string DocumentText(CodeBaseRowset::Rowset& documents, const std::string& d
   documents.SetFilter(previous);
   return text;
 }
-
-}  // namespace
 
 std::string CutDisplayValue(std::string text) {
   // Count characters, not UTF-8 bytes, and never cut inside one.
@@ -90,7 +87,7 @@ std::string GetIssueFieldDisplayValue(CodeBaseRowset::Rowset& issues, CodeBaseRo
   } else if (name == "type") {
     text = GetTypeStringFromTypeCode(text);
   } else if (name == "docid" && !text.empty()) {
-    text = documents ? DocumentText(*documents, text) : std::string();
+    text = documents ? GetDocumentDisplayText(*documents, text) : std::string();
   }
   return CutDisplayValue(std::move(text));
 }

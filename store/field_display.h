@@ -17,5 +17,11 @@ namespace CodeBaseRowset { class Rowset; }
 std::string GetIssueFieldDisplayValue(CodeBaseRowset::Rowset& issues, CodeBaseRowset::Rowset* documents,
                                       std::string_view fieldName);
 
+// The document's reference and description ("schedule sch_desc", trimmed),
+// found in `documents` under the filter "kxguid='<id>' & prg='ac'" (the id
+// quoted so that it cannot change the filter); "" when not found. The
+// rowset's own filter is put back afterwards.
+std::string GetDocumentDisplayText(CodeBaseRowset::Rowset& documents, const std::string& documentId);
+
 // Cuts a text longer than 50 characters (not bytes) to its first 47 and " ...".
 std::string CutDisplayValue(std::string text);

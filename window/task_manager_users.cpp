@@ -25,6 +25,7 @@ CKXTaskManager::CKXTaskManager(CODE4* session, std::string currentUser, std::str
       country_(std::move(country)) {}
 
 CKXTaskManager::~CKXTaskManager() {
+  DestroyPages();
   // The session is the host's; the user map is rebuilt by whichever manager
   // needs it next.
   session_ = nullptr;

@@ -9,14 +9,15 @@
 #include "app/cli/edit_words.h"
 #include "app/cli/grid_words.h"
 #include "app/commands.h"
+#include "app/commands_mail.h"
 #include "app/scripting/scripting_loader.h"
 #include "platform/date_time.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: papyrel-issues init|sample|list|views|types|copy|precheck|sync|new|edit|complete|clear|delete BASE ... "
-    "(--help for details)";
+    "Usage: papyrel-issues init|sample|list|views|types|copy|precheck|sync|new|edit|complete|clear|delete|show|mail "
+    "BASE ... (--help for details)";
 
 }  // namespace
 
@@ -100,6 +101,14 @@ int main(int argc, char** argv) {
 
   app::EditWords editWords(cli);
   app::GridWords gridWords(cli);
+  app::IssueMailOptions showIssue, mailIssue;
+  auto* showCmd = cli.add_subcommand("show", "one issue's text, as its e-mail holds it, and its link");
+  auto* mailCmd = cli.add_subcommand("mail", "hand one issue's text to the mail client");
+  for (auto [cmd, o] : {std::pair{showCmd, &showIssue}, std::pair{mailCmd, &mailIssue}}) {
+    cmd->add_option("BASE", o->base)->required();
+    cmd->add_option("NUMBER", o->number, "the issue's reference number")->required();
+    cmd->add_option("--user", o->user);
+  }
 
   try {
     cli.parse(argc, argv);
@@ -145,6 +154,10 @@ int main(int argc, char** argv) {
   } else if (*syncCmd) {
     if (scripting) scripting->SetClientFile(sync.master);
     status = app::SyncCommand(sync, out, err);
+  } else if (*showCmd) {
+    status = app::ShowIssueCommand(showIssue, out, err);
+  } else if (*mailCmd) {
+    status = app::MailIssueCommand(mailIssue, out, err);
   }
   if (gridWords.Chosen())
     status = gridWords.Run([&](const std::string& base) { if (scripting) scripting->SetClientFile(base); });
