@@ -189,6 +189,18 @@ std::vector<std::string> GetChosenIssueTypes(std::string_view exinfo) {
   return ids;
 }
 
+std::string SetChosenIssueTypes(std::string_view exinfo, const std::vector<std::string>& ids) {
+  host::CXMLValueCollection info;
+  // An unreadable exinfo loads as an empty collection; the new list then replaces it whole.
+  if (!Trim(exinfo).empty()) info.SetXML(exinfo);
+  if (info.ValueExists(kTypesArray)) info.DeleteValue(kTypesArray);
+  for (const std::string& id : ids) {
+    const std::string path = info.GetUniqueArrayElement(kTypesArray, -1);
+    info.SetValue(path + std::string(kTypeIdKey), id, nullptr, 1);
+  }
+  return info.GetXML();
+}
+
 std::string TypeSortKey(std::string_view typeText) {
   const std::size_t width = std::max<std::size_t>(typeText.size(), 1);
   if (Trim(typeText).empty()) return std::string(width, '\x01');

@@ -103,6 +103,11 @@ void WriteDefaultTypes(host::CXMLValueCollection& catalogue, std::string_view co
 // order; empty for an empty or unreadable text.
 std::vector<std::string> GetChosenIssueTypes(std::string_view exinfo);
 
+// `exinfo` with its "tasks/types" list replaced by `ids` (removed when `ids`
+// is empty); whatever else it holds is kept. An unreadable text is replaced
+// whole by the new list.
+std::string SetChosenIssueTypes(std::string_view exinfo, const std::vector<std::string>& ids);
+
 // Sort key of an issue's type text in a type column: blank sorts before
 // "--", and "--" before every single type.
 std::string TypeSortKey(std::string_view typeText);

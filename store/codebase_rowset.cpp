@@ -744,6 +744,22 @@ long Rowset::GetRecordNumber() {
   return d4recno(table_);
 }
 
+DATA4* Rowset::TableAtCursor() {
+  if (!table_) return nullptr;
+  ReadAccess access(*this);
+  return table_;
+}
+
+std::optional<std::string> Rowset::GetStoredText(std::string_view name) {
+  if (!table_) return std::nullopt;
+  ReadAccess access(*this);
+  const CachedField field = fields_.Find(table_, name);
+  if (!field.field) return std::nullopt;
+  std::string text = field.type == 'M' ? std::string(f4memo_str(field.field)) : std::string(f4str(field.field));
+  Check();
+  return text;
+}
+
 std::unique_ptr<VirtualRowset::Bookmark> Rowset::GetBookmark() {
   std::uint32_t record = VirtualRowset::kEndOfTable;
   if (table_) {

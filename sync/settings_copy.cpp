@@ -229,9 +229,9 @@ class ViewMerge {
 
 // Decides whether a destination type the source lacks may go, clearing its
 // references when the caller's question allows it.
-bool MayRemoveType(CODE4* context, const std::string& destination, const std::string& id,
+bool MayRemoveType(CODE4* context, const ClientTables& destination, const std::string& id,
                    const TaskCopyOptions& options, TaskCopyResult& result) {
-  const custom::TypeReferenceTables tables = custom::TypeReferenceTablesAt(destination);
+  const custom::TypeReferenceTables tables{destination.issues, destination.documents};
   std::string reason;
   try {
     switch (custom::CheckTypeReferences(context, tables, id)) {
@@ -255,7 +255,7 @@ bool MayRemoveType(CODE4* context, const std::string& destination, const std::st
   return false;
 }
 
-void MergeTypes(CODE4* context, const std::string& destination, const CXMLValueCollection& from,
+void MergeTypes(CODE4* context, const ClientTables& destination, const CXMLValueCollection& from,
                 SettingsRecord& to, const TaskCopyOptions& options, TaskCopyResult& result) {
   const std::string_view types = custom::kTypesArray;
   if (options.replaceTypes) {
@@ -305,12 +305,12 @@ void MergeTypes(CODE4* context, const std::string& destination, const CXMLValueC
 
 }  // namespace
 
-bool CopyTypesAndViews(CODE4* context, const std::string& source, const std::string& destination,
+bool CopyTypesAndViews(CODE4* context, const std::string& source, const ClientTables& destination,
                        const std::string& userRecordNumber, char userRecordType, const TaskCopyOptions& options,
                        TaskCopyResult& result) {
   if (!options.copyTypes && !options.copyViews) return false;
   const std::string sourceTable = source + "ac.dbf";
-  const std::string destinationTable = destination + "ac.dbf";
+  const std::string& destinationTable = destination.settings;
 
   std::array<SettingsRecord, 2> from;
   std::array<SettingsRecord, 2> to;
