@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/date_time.h"
+#include "store/engine_error_scope.h"
 #include "store/rowset_list.h"
 #include "xbase/code_page.h"
 #include "xbase/error.h"
@@ -229,8 +230,22 @@ Rowset::~Rowset() { Forget(); }
 void Rowset::Forget() {
   if (iterator_) x4release(iterator_.get());
   iterator_.reset();
-  if (ownsTable_ && table_) d4close(table_);
-  if (code_ && code_->errorCode < 0) error4set(code_, 0);
+  if (ownsTable_ && table_) {
+    // Another rowset that found this table by its alias still uses it: it
+    // takes the table over and closes it in turn.
+    Rowset* heir = nullptr;
+    for (Rowset* other : CRowsetList::Of(code_)) {
+      if (other != this && other->table_ == table_) heir = other;
+    }
+    if (heir != nullptr) {
+      heir->ownsTable_ = true;
+    } else {
+      // A failure to close is this call's own; an error raised earlier by
+      // other code stays for that code to find.
+      const EngineErrorScope closing(code_);
+      d4close(table_);
+    }
+  }
   table_ = nullptr;
   ownsTable_ = false;
   CRowsetList::Remove(code_, this);
