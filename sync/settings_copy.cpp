@@ -208,7 +208,10 @@ class ViewMerge {
       ++result_.viewsAdded;
       return;
     }
-    if (!options_.overwriteViews) return;
+    if (!options_.overwriteViews) {
+      ++result_.viewsExisting;
+      return;
+    }
     if (!inOther.empty()) {
       // The view moves to the block of the source's kind.
       other.collection.DeleteValue(inOther);
@@ -327,6 +330,12 @@ bool CopyTypesAndViews(CODE4* context, const std::string& source, const ClientTa
     to[1] = OpenRecord(context, destinationTable, userRecordType, userRecordNumber, false, result);
   }
 
+  if (options.copyViews && !userIsShared && (!from[1].loaded || !to[1].loaded)) {
+    const std::string record = std::string(1, userRecordType) + ":" + userRecordNumber;
+    result.skipped.push_back({CopySkip::Kind::View, record,
+                              std::string("no personal views copied: the ") +
+                                  (from[1].loaded ? "destination" : "source") + " has no per-user record " + record});
+  }
   const int viewsBefore = result.viewsAdded + result.viewsOverwritten + result.viewsRemoved;
   if (options.copyViews) ViewMerge(from, to, options, result).Run();
   if (options.copyTypes && from[0].loaded && to[0].loaded) {

@@ -127,7 +127,7 @@ std::vector<std::string> DescribeCopyResult(const TaskCopyResult& r) {
       "types: " + count(r.typesAdded, "added") + ", " + count(r.typesOverwritten, "overwritten") + ", " +
           count(r.typesRemoved, "removed"),
       "views: " + count(r.viewsAdded, "added") + ", " + count(r.viewsOverwritten, "overwritten") + ", " +
-          count(r.viewsRemoved, "removed"),
+          count(r.viewsRemoved, "removed") + ", " + count(r.viewsExisting, "already there"),
   };
   for (const CopySkip& skip : r.skipped) {
     std::string line = std::string("skipped ") + CopySkipKindName(skip.kind);

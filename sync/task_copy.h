@@ -85,6 +85,7 @@ struct TaskCopyResult {
   int viewsAdded = 0;
   int viewsOverwritten = 0;
   int viewsRemoved = 0;
+  int viewsExisting = 0;       // already in the destination and not overwritten
   bool viewsChanged = false;  // the host was notified (code 65)
 
   // Items left out that the user should hear about: annotations whose
