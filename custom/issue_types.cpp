@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "custom/text_compare.h"
+#include "store/type_catalogue.h"
 #include "host/main_frame.h"
 
 namespace custom {
@@ -90,12 +91,7 @@ int FindTypeIndex(const host::CXMLValueCollection& catalogue, std::string_view i
 }
 
 std::string FindTypePath(const host::CXMLValueCollection& catalogue, std::string_view code) {
-  const int count = catalogue.GetArrayCount(kTypesArray);
-  for (int pos = 0; pos < count; ++pos) {
-    std::string path = catalogue.GetArrayElement(kTypesArray, pos);
-    if (EqualsNoCase(catalogue.GetValue(Key(path, kTypeIdKey)), code)) return path;
-  }
-  return {};
+  return FindIssueTypeElement(catalogue, code);
 }
 
 std::string FindTypeName(const host::CXMLValueCollection& catalogue, std::string_view code) {

@@ -14,15 +14,13 @@
 #include "store/issue_dates.h"
 #include "store/issue_record.h"
 #include "store/reference_number.h"
+#include "store/text_trim.h"
+#include "store/type_catalogue.h"
 #include "xbase/codebase.h"
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
+using text::Trim;
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -62,14 +60,10 @@ void ApplyTypeFlags(DATA4* table, std::string_view typeId, const IssueTaskContex
   }
   host::CXMLValueCollection types;
   if (!types.SetXML(settings)) return;
-  const int count = types.GetArrayCount("tasks/types");
-  for (int i = 0; i < count; ++i) {
-    const std::string element = types.GetArrayElement("tasks/types", i);
-    if (Lower(Trim(types.GetValue(element + "/id"))) != Lower(Trim(typeId))) continue;
-    SetIssueFieldLogical(table, "roll", types.GetBooleanValue(element + "/rollforward"));
-    SetIssueFieldLogical(table, "archive", types.GetBooleanValue(element + "/archive"));
-    return;
-  }
+  const std::string element = FindIssueTypeElement(types, typeId);
+  if (element.empty()) return;
+  SetIssueFieldLogical(table, "roll", types.GetBooleanValue(element + "/rollforward"));
+  SetIssueFieldLogical(table, "archive", types.GetBooleanValue(element + "/archive"));
 }
 
 }  // namespace

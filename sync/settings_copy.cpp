@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -47,6 +48,7 @@ constexpr std::array<std::string_view, 6> kViewTexts = {"/name", "/id", "/filter
 struct SettingsRecord {
   std::unique_ptr<Rowset> rowset;
   CXMLValueCollection collection;
+  bool found = false;    // the record exists
   bool loaded = false;   // the record exists and its XML was read
   bool changed = false;  // to be written back
 };
@@ -81,6 +83,7 @@ SettingsRecord OpenRecord(CODE4* context, const std::string& table, char type, c
       }
     }
   }
+  record.found = found;
   if (!found) {
     if (create) {
       rowset.AddNew();
@@ -93,7 +96,8 @@ SettingsRecord OpenRecord(CODE4* context, const std::string& table, char type, c
   std::string why;
   if (!record.collection.SetXML(rowset.GetValue("long_desc").GetString(), &why)) {
     result.skipped.push_back({CopySkip::Kind::View, std::string(),
-                              "the settings record " + std::string(1, type) + "/" + wanted + " of " + table +
+                              "the settings record " + std::string(1, type) + "/" + wanted + " of " +
+                                  std::filesystem::path(table).filename().string() +
                                   " is not readable (" + why + "); its types and views were left alone"});
     return record;
   }
@@ -330,11 +334,11 @@ bool CopyTypesAndViews(CODE4* context, const std::string& source, const ClientTa
     to[1] = OpenRecord(context, destinationTable, userRecordType, userRecordNumber, false, result);
   }
 
-  if (options.copyViews && !userIsShared && (!from[1].loaded || !to[1].loaded)) {
+  if (options.copyViews && !userIsShared && (!from[1].found || !to[1].found)) {
     const std::string record = std::string(1, userRecordType) + ":" + userRecordNumber;
     result.skipped.push_back({CopySkip::Kind::View, record,
                               std::string("no personal views copied: the ") +
-                                  (from[1].loaded ? "destination" : "source") + " has no per-user record " + record});
+                                  (from[1].found ? "destination" : "source") + " has no per-user record " + record});
   }
   const int viewsBefore = result.viewsAdded + result.viewsOverwritten + result.viewsRemoved;
   if (options.copyViews) ViewMerge(from, to, options, result).Run();

@@ -16,21 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-template <typename Command, typename Options>
-Outcome RunWord(Command command, const Options& options) {
-  std::ostringstream out, err;
-  Outcome r;
-  r.status = command(options, out, err);
-  r.out = out.str();
-  r.err = err.str();
-  return r;
-}
+using app_test::Outcome;
+using app_test::RunWord;
 
 // A sampled master and a checked-out copy of it (its files copied).
 class CheckedOutCopy : public ::testing::Test {
