@@ -134,6 +134,31 @@ TEST_F(CheckedOutCopy, CopyingViewsSaysWhyNoPersonalViewsCame) {
   EXPECT_EQ(r.out.find("views: 0 added, 0 overwritten, 0 removed, 0 already there"), std::string::npos) << r.out;
 }
 
+// A filter the filter editor writes, with its Not Started group before a
+// later term, keeps that term when it is handed to the list.
+TEST(ListCommand, AFilterKeepsTheTermAfterANotStartedGroup) {
+  testing_support::TempDir dir;
+  const std::string base = app_test::MakeClientFile(dir);
+  ASSERT_EQ(RunWord(app::SampleCommand, app::SampleCommandOptions{base, 120, 3, "jdoe"}).status, 0);
+  app::ListOptions list;
+  list.base = base;
+  list.user = "mvries";
+  list.format = "csv";
+  list.filter = "type<>'ZZ'&(status='N'|status=' ')&priority='0'";
+  const Outcome r = RunWord(app::ListCommand, list);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::string line;
+  std::getline(lines, line);  // the heading
+  int rows = 0;
+  while (std::getline(lines, line)) {
+    ++rows;
+    EXPECT_NE(line.find(",High,"), std::string::npos) << line;
+    EXPECT_NE(line.find(",Not Started,"), std::string::npos) << line;
+  }
+  EXPECT_GT(rows, 0);
+}
+
 TEST(SampleCommand, ASecondSampleAddsIssuesOnly) {
   testing_support::TempDir dir;
   const std::string base = app_test::MakeClientFile(dir);
