@@ -90,6 +90,19 @@ bool CheckClientFile(const std::string& base, std::string& error) {
   return false;
 }
 
+// Whether two base paths name the same client file (its issue table is one file).
+bool SameClientFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(TablePath(a, "ts"), TablePath(b, "ts"), ec) && !ec;
+}
+
+// A report entry as a plain line: the line breaks it starts with are the
+// report's own spacing.
+std::string PlainLine(std::string_view entry) {
+  while (!entry.empty() && (entry.front() == '\r' || entry.front() == '\n')) entry.remove_prefix(1);
+  return std::string(entry);
+}
+
 }  // namespace
 
 int InitCommand(const InitOptions& options, std::ostream& out, std::ostream& err) {
@@ -143,6 +156,7 @@ int SampleCommand(const SampleCommandOptions& options, std::ostream& out, std::o
   if (!WriteSample(*session, {options.issues, options.seed}, result, error)) return Fail(err, error);
   out << "Added " << result.documents << " documents, " << result.users << " users and " << result.issues
       << " issues to " << options.base << ".";
+  if (result.documents == 0 && result.users == 0) out << " The sample documents and users were already there.";
   if (result.securedStore) out << " Users now come from " << session->Frame().UsersFilePath() << " and "
                                << session->Frame().GroupsFilePath() << " (group \"" << kSampleGroupName << "\").";
   out << '\n';
@@ -212,6 +226,7 @@ int TypesCommand(const ShowOptions& options, std::ostream& out, std::ostream& er
 int CopyCommand(const CopyOptions& options, std::ostream& out, std::ostream& err) {
   if (!options.issues && !options.types && !options.views)
     return Usage(err, "copy needs --issues, --types or --views");
+  if (options.onlyNewer && !options.overwrite) return Usage(err, "--only-newer needs --overwrite");
   if (!options.rollForward.empty() && options.rollForward != "T" && options.rollForward != "F")
     return Usage(err, "--roll-forward must be T or F");
   char recordType = kPersonalRecordType;
@@ -226,6 +241,8 @@ int CopyCommand(const CopyOptions& options, std::ostream& out, std::ostream& err
   std::string error;
   if (!CheckClientFile(options.source, error) || !CheckClientFile(options.destination, error))
     return Fail(err, error);
+  if (SameClientFile(options.source, options.destination))
+    return Fail(err, "SRC and DST are the same client file; nothing to copy");
   IdMap documentMap, objectMap;
   if (!options.documentMap.empty() && !ReadIdMap(options.documentMap, documentMap, error)) return Fail(err, error);
   if (!options.objectMap.empty() && !ReadIdMap(options.objectMap, objectMap, error)) return Fail(err, error);
@@ -292,6 +309,10 @@ bool PrepareSync(const SyncOptions& options, double& lastSync, std::ostream& err
     status = Fail(err, error);
     return false;
   }
+  if (SameClientFile(options.copy, options.master)) {
+    status = Fail(err, "COPY and MASTER are the same client file");
+    return false;
+  }
   return true;
 }
 
@@ -301,21 +322,25 @@ int PrecheckCommand(const SyncOptions& options, std::ostream& out, std::ostream&
   double lastSync = 0;
   int status = 0;
   if (!PrepareSync(options, lastSync, err, status)) return status;
-  CODE4 c4;
-  c4.errOff = 1;
+  // The master's host frame names users and types and shows dates in local
+  // time, as the report is read in the master's client file.
+  std::string error;
+  auto session = ClientSession::Open(options.master, options.user, error);
+  if (!session) return Fail(err, error);
   std::vector<std::string> report;
   std::string headline;
   try {
-    if (!TaskCopy::PreCheck(&c4, TablePath(options.copy, "ts"), TablePath(options.master, "ts"), report, lastSync,
-                            headline)) {
+    if (!TaskCopy::PreCheck(&session->CodeBase(), TablePath(options.copy, "ts"), TablePath(options.master, "ts"),
+                            report, lastSync, headline)) {
       out << "No issues in either file.\n";
       return 0;
     }
   } catch (const std::exception& e) {
     return Fail(err, std::string("precheck stopped: ") + e.what());
   }
-  if (!headline.empty()) out << headline << '\n';
-  for (const std::string& line : report) out << line << '\n';
+  // A refusal is both the headline and the whole report: said once.
+  if (!headline.empty() && !(report.size() == 1 && report.front() == headline)) out << headline << '\n';
+  for (const std::string& entry : report) out << PlainLine(entry) << '\n';
   if (headline.empty() && report.empty()) out << "No changes since the last synchronisation.\n";
   return 0;
 }
@@ -326,13 +351,16 @@ int SyncCommand(const SyncOptions& options, std::ostream& out, std::ostream& err
   if (!PrepareSync(options, lastSync, err, status)) return status;
   CODE4 c4;
   c4.errOff = 1;
+  TaskSyncResult result;
   try {
-    if (!TaskCopy::Sync(&c4, TablePath(options.copy, "ts"), TablePath(options.master, "ts"), lastSync))
-      return Fail(err, "cannot open the issue tables of " + options.copy + " and " + options.master);
+    result = TaskCopy::SyncIssues(&c4, TablePath(options.copy, "ts"), TablePath(options.master, "ts"), lastSync);
   } catch (const std::exception& e) {
     return Fail(err, std::string("sync stopped: ") + e.what());
   }
+  if (!result.refusal.empty()) return Fail(err, result.refusal);
+  if (!result.ok) return Fail(err, "cannot open the issue tables of " + options.copy + " and " + options.master);
   out << "Synchronised " << options.copy << " with " << options.master << ".\n";
+  for (const std::string& line : DescribeSyncResult(result)) out << line << '\n';
   return 0;
 }
 

@@ -2,8 +2,8 @@
 // The words of the papyrel-issues command line, each a function that runs in
 // the calling process (so tests run them in-process) and returns the exit
 // status: 0 done, 1 an error (one line on `err`, starting "papyrel-issues: "),
-// 2 bad usage. Nothing is changed on disk when a command fails, except that
-// what a copy or sync had already written stays written.
+// 2 bad usage. Nothing is changed on disk when a command fails: copy and sync
+// change the files only when they complete.
 
 #include <iosfwd>
 #include <optional>
@@ -64,6 +64,7 @@ struct SyncOptions {
   std::string copy;
   std::string master;
   std::string lastSync;  // ISO 8601 UTC
+  std::string user;      // precheck: who reads the report (names, types); empty: login name
 };
 int PrecheckCommand(const SyncOptions& options, std::ostream& out, std::ostream& err);
 int SyncCommand(const SyncOptions& options, std::ostream& out, std::ostream& err);

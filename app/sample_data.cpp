@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -135,6 +136,17 @@ struct TypeFlags {
   bool archive = false;
 };
 
+// The kxguid of each live document by its schedule text.
+std::map<std::string, std::string> LiveDocumentsBySchedule(DATA4* sh) {
+  std::map<std::string, std::string> documents;
+  if (sh == nullptr) return documents;
+  for (int rc = d4top(sh); rc == r4success && !d4eof(sh); rc = d4skip(sh, 1)) {
+    if (d4deleted(sh)) continue;
+    documents.emplace(user_text::Trim(GetIssueFieldText(sh, "schedule")), user_text::Trim(GetIssueFieldText(sh, "kxguid")));
+  }
+  return documents;
+}
+
 }  // namespace
 
 const SampleUser* SampleUsers(int& count) {
@@ -158,8 +170,14 @@ bool WriteSample(ClientSession& session, const SampleOptions& options, SampleRes
   const custom::TypeSettings none = custom::ReadTypeSettings(views->shared, "");
   Dice dice(options.seed);
 
-  // Users: the plain store always; the secured store when the file has none.
+  // Users: the plain store always (each once); the secured store when the file has none.
+  const std::map<std::string, PlainUser> existingUsers = ReadPlainUsers(session.Accounts());
+  auto hasUser = [&](std::string_view id) {
+    return std::any_of(existingUsers.begin(), existingUsers.end(),
+                       [&](const auto& entry) { return user_text::EqualsNoCase(user_text::Trim(entry.first), id); });
+  };
   for (const SampleUser& u : kUsers) {
+    if (hasUser(u.id)) continue;
     if (!AddPlainUser(session.Accounts(), {u.id, DeriveInitials(u.fullName), u.fullName}, error)) return false;
     ++result.users;
   }
@@ -177,11 +195,17 @@ bool WriteSample(ClientSession& session, const SampleOptions& options, SampleRes
     result.securedStore = true;
   }
 
-  // Documents.
+  // Documents, each once: a later sample gives its issues the documents
+  // already there.
   DATA4* sh = session.Documents();
+  const std::map<std::string, std::string> existingDocuments = LiveDocumentsBySchedule(sh);
   std::vector<std::string> documents;
   for (const SampleDocument& d : kDocuments) {
-    const std::string guid = platform::GUIDtoBase64A(dice.NewGuid());
+    const std::string guid = platform::GUIDtoBase64A(dice.NewGuid());  // drawn always: the seed's sequence stays
+    if (auto found = existingDocuments.find(d.schedule); found != existingDocuments.end()) {
+      documents.push_back(found->second);
+      continue;
+    }
     if (d4append_start(sh) < 0) {
       error = EngineError(sh, "cannot add a document");
       return false;

@@ -9,28 +9,23 @@
 #include <string_view>
 #include <vector>
 
+#include "store/filter_tokens.h"
+
 namespace custom {
 
 // Placeholders a stored filter may hold.
 inline constexpr std::string_view kCurrentUserPlaceholder = "XME";
 inline constexpr std::string_view kCurrentDocumentPlaceholder = "XDOC";
 
-// Position of the first `needle` in `text` outside string constants ('...',
-// "..." and [...]), or npos.
-std::size_t FindOutsideQuotes(std::string_view text, std::string_view needle, std::size_t from = 0);
+// Filter text is read by one tokenizer (store/filter_tokens.h).
+using filter_tokens::FindOutsideQuotes;
+using filter_tokens::QuoteFilterValue;
+using filter_tokens::SplitFilterTerms;
+using filter_tokens::UnquoteFilterValue;
 
-// Splits a filter at each "&" outside string constants. An empty text gives
-// no terms.
-std::vector<std::string_view> SplitFilterTerms(std::string_view text);
-
-// Quotes a value for a filter term. Values without an apostrophe keep the
-// plain '...' form; others get the engine's quoting ("...", [...]), so that
-// typed text can never end the constant early and change the filter.
-std::string QuoteFilterValue(std::string_view value);
-
-// Removes one enclosing pair of quotes from a term's value: a leading and a
-// trailing ' or " are each removed when present; [...] is removed as a pair.
-std::string UnquoteFilterValue(std::string_view value);
+// The form the filter editor writes for Not Started: a parenthesised group,
+// so that a following "&" term applies to both alternatives.
+std::string NotStartedTerm();
 
 struct StoredFilterParts {
   std::string simple;      // built from the filter editor's choices
@@ -39,17 +34,20 @@ struct StoredFilterParts {
 
 // Splits a stored filter "simple&(additional)" into its parts. The additional
 // part starts at the first "&(" outside string constants whose parenthesis
-// closes at the end of the filter (else, for a filter whose parentheses do
-// not balance, at the first "&(" and up to the last ")"). A filter without
-// one is all simple part.
+// closes at the end of the filter, unless that group is the editor's own Not
+// Started term (NotStartedTerm). A filter whose parentheses balance and that
+// has no such group is all simple part; one whose parentheses do not balance
+// is split at the first "&(" and the last ")".
 StoredFilterParts SplitStoredFilter(std::string_view filter);
 
 // The stored form: only one part gives that part; both give "simple&(additional)".
 std::string ComposeStoredFilter(std::string_view simple, std::string_view additional);
 
-// Turns each term that starts with "type" (any case) and has an "=" into
-// ISSUETYPE(value), so that a type condition also matches issues with several
-// types. Other terms are kept; a text without "type" is returned unchanged.
+// Turns each comparison type='id' (the word "type" in any case, "=" and a
+// string constant, outside constants) into ISSUETYPE('id'), so that a type
+// condition also matches issues with several types, wherever it stands: in a
+// term of its own or inside a group such as (type='RN'|type='CI'). The rest
+// of the text is kept as it is.
 std::string RewriteTypeConditions(std::string_view text);
 
 // What a filter is expanded for.
@@ -62,12 +60,14 @@ struct FilterContext {
   std::string selectedDocument;
 };
 
-// The filter a grid receives for a stored filter:
+// The filter a grid receives for a stored filter. A placeholder is a whole
+// word outside constants or the whole content of a constant ('XME'); inside
+// a longer typed value ('TAXMEMO') it is text and stays.
 // 1. XDOC becomes the selected document (empty when none), when the host answered;
 // 2. assignedto='XME' becomes isassigned('XME',assignedto);
 // 3. XME becomes the current user's id in lower case (a quoted 'XME' becomes
 //    the id quoted safely);
-// 4. type conditions are rewritten in each part (RewriteTypeConditions).
+// 4. type conditions are rewritten (RewriteTypeConditions).
 std::string ExpandViewFilter(std::string_view filter, const FilterContext& context);
 
 // The context from the host frame: current user and first selected document.

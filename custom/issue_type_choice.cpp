@@ -14,10 +14,6 @@ std::string_view Flag(bool value) { return value ? "T" : "F"; }
 
 bool SaveIssueTypes(const host::CXMLValueCollection& catalogue, const std::vector<TypeListItem>& ticked,
                     IssueRecordFields& record, const SaveIssueTypesOptions& options) {
-  host::CXMLValueCollection info;
-  const std::string exinfo = record.GetFieldText("exinfo");
-  // An unreadable exinfo loads as an empty collection; a new list then replaces it whole.
-  if (!Trim(exinfo).empty()) info.SetXML(exinfo);
   const std::string currentType = record.GetFieldText("type");
 
   bool roll = true;
@@ -47,12 +43,7 @@ bool SaveIssueTypes(const host::CXMLValueCollection& catalogue, const std::vecto
       wrote = true;
     }
   } else {
-    if (info.ValueExists(kTypesArray)) info.DeleteValue(kTypesArray);
-    for (const std::string& id : ids) {
-      const std::string path = info.GetUniqueArrayElement(kTypesArray, -1);
-      info.SetValue(path + std::string(kTypeIdKey), id, nullptr, 1);
-    }
-    record.SetFieldText("exinfo", info.GetXML());
+    record.SetFieldText("exinfo", SetChosenIssueTypes(record.GetFieldText("exinfo"), ids));
     record.SetFieldText("type", kMultipleTypes);
     record.SetFieldText("roll", Flag(roll));
     record.SetFieldText("archive", Flag(retain));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "custom/text_compare.h"
+#include "store/type_catalogue.h"
 #include "host/main_frame.h"
 
 namespace custom {
@@ -90,12 +91,7 @@ int FindTypeIndex(const host::CXMLValueCollection& catalogue, std::string_view i
 }
 
 std::string FindTypePath(const host::CXMLValueCollection& catalogue, std::string_view code) {
-  const int count = catalogue.GetArrayCount(kTypesArray);
-  for (int pos = 0; pos < count; ++pos) {
-    std::string path = catalogue.GetArrayElement(kTypesArray, pos);
-    if (EqualsNoCase(catalogue.GetValue(Key(path, kTypeIdKey)), code)) return path;
-  }
-  return {};
+  return FindIssueTypeElement(catalogue, code);
 }
 
 std::string FindTypeName(const host::CXMLValueCollection& catalogue, std::string_view code) {
@@ -187,6 +183,18 @@ std::vector<std::string> GetChosenIssueTypes(std::string_view exinfo) {
     if (!id.empty()) ids.push_back(std::move(id));
   }
   return ids;
+}
+
+std::string SetChosenIssueTypes(std::string_view exinfo, const std::vector<std::string>& ids) {
+  host::CXMLValueCollection info;
+  // An unreadable exinfo loads as an empty collection; the new list then replaces it whole.
+  if (!Trim(exinfo).empty()) info.SetXML(exinfo);
+  if (info.ValueExists(kTypesArray)) info.DeleteValue(kTypesArray);
+  for (const std::string& id : ids) {
+    const std::string path = info.GetUniqueArrayElement(kTypesArray, -1);
+    info.SetValue(path + std::string(kTypeIdKey), id, nullptr, 1);
+  }
+  return info.GetXML();
 }
 
 std::string TypeSortKey(std::string_view typeText) {

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "host/settings_collection.h"
+#include "store/type_catalogue.h"
 
 namespace custom {
 
-inline constexpr std::string_view kTypesArray = "tasks/types";
+inline constexpr std::string_view kTypesArray = kIssueTypesArray;
 inline constexpr std::string_view kTypeNonePath = "tasks/typenone";
 inline constexpr std::string_view kTypeIdKey = "/id";
 inline constexpr std::string_view kTypeNameKey = "/name";
@@ -44,7 +45,8 @@ std::string TypeElementPath(int elementIndex);
 // or -1.
 int FindTypeIndex(const host::CXMLValueCollection& catalogue, std::string_view id);
 
-// Path of the type whose "/id" equals `code` ignoring case; empty when none.
+// Path of the type whose "/id" equals `code` ignoring case and blanks around
+// either; empty when none (FindIssueTypeElement).
 std::string FindTypePath(const host::CXMLValueCollection& catalogue, std::string_view code);
 
 // Name of the type whose "/id" equals `code` ignoring case; empty when none.
@@ -102,6 +104,11 @@ void WriteDefaultTypes(host::CXMLValueCollection& catalogue, std::string_view co
 // The type ids listed in an issue's exinfo text under "tasks/types", in array
 // order; empty for an empty or unreadable text.
 std::vector<std::string> GetChosenIssueTypes(std::string_view exinfo);
+
+// `exinfo` with its "tasks/types" list replaced by `ids` (removed when `ids`
+// is empty); whatever else it holds is kept. An unreadable text is replaced
+// whole by the new list.
+std::string SetChosenIssueTypes(std::string_view exinfo, const std::vector<std::string>& ids);
 
 // Sort key of an issue's type text in a type column: blank sorts before
 // "--", and "--" before every single type.

@@ -7,7 +7,6 @@ namespace custom {
 namespace {
 
 char Fold(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
@@ -30,16 +29,6 @@ std::size_t FindNoCase(std::string_view text, std::string_view needle) {
     if (EqualsNoCase(text.substr(i, needle.size()), needle)) return i;
   }
   return std::string_view::npos;
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  return TrimRight(text);
-}
-
-std::string_view TrimRight(std::string_view text) {
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 std::string ToLower(std::string_view text) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/text_trim.h"
+
 namespace custom {
 
 // True when both texts are equal, ignoring ASCII case.
@@ -15,9 +17,9 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 bool EndsWithNoCase(std::string_view text, std::string_view suffix);
 // Position of `needle` in `text` ignoring ASCII case, or npos.
 std::size_t FindNoCase(std::string_view text, std::string_view needle);
-// The text without leading and trailing blanks (space, tab, CR, LF).
-std::string_view Trim(std::string_view text);
-std::string_view TrimRight(std::string_view text);
+// The text without leading and trailing blanks (store/text_trim.h).
+using text::Trim;
+using text::TrimRight;
 // ASCII lower case.
 std::string ToLower(std::string_view text);
 

@@ -1,5 +1,10 @@
 #include "custom/type_references.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "custom/issue_types.h"
 #include "custom/text_compare.h"
 #include "host/host_services.h"
 #include "store/codebase_rowset.h"
@@ -24,6 +29,38 @@ long WalkMatches(CodeBaseRowset::Rowset& rowset, std::string_view field, std::st
   return matches;
 }
 
+bool HoldsSeveralTypes(CodeBaseRowset::Rowset& issues) {
+  return Trim(issues.GetValue("type", true).GetString()) == kMultipleTypes;
+}
+
+// The issue's list of several types without `typeId` (any case); nullopt
+// when the issue has one or no type, or its list lacks the id.
+std::optional<std::vector<std::string>> ListWithout(CodeBaseRowset::Rowset& issues, std::string_view typeId) {
+  if (!HoldsSeveralTypes(issues)) return std::nullopt;
+  std::vector<std::string> ids = GetChosenIssueTypes(issues.GetValue("exinfo").GetString());
+  const auto kept = std::remove_if(ids.begin(), ids.end(), [&](const std::string& id) {
+    return EqualsNoCase(Trim(id), typeId);
+  });
+  if (kept == ids.end()) return std::nullopt;
+  ids.erase(kept, ids.end());
+  return ids;
+}
+
+// Walks the issues; calls `onMatch` for each issue that has the type, alone
+// or among several. Same contract as WalkMatches.
+template <typename OnMatch>
+long WalkIssueMatches(CodeBaseRowset::Rowset& issues, std::string_view typeId, OnMatch onMatch) {
+  long matches = 0;
+  if (!issues.IsOpen()) return 0;
+  for (issues.MoveFirst(); !issues.IsEOF(); issues.MoveNext()) {
+    const bool alone = EqualsNoCase(Trim(issues.GetValue("type", true).GetString()), typeId);
+    if (!alone && !ListWithout(issues, typeId)) continue;
+    ++matches;
+    if (!onMatch()) break;
+  }
+  return matches;
+}
+
 }  // namespace
 
 TypeReferenceTables TypeReferenceTablesAt(const std::string& basePath) {
@@ -36,7 +73,7 @@ TypeUse CheckTypeReferences(CODE4* context, const TypeReferenceTables& tables, s
   if (!issues.IsOpen()) return TypeUse::Unknown;
   CodeBaseRowset::Rowset documents(context, tables.documents, "T1");
   // Both tables are always walked, each only up to its first match.
-  const long inIssues = WalkMatches(issues, "type", id, [] { return false; });
+  const long inIssues = WalkIssueMatches(issues, id, [] { return false; });
   const long inDocuments = WalkMatches(documents, "access", id, [] { return false; });
   return (inIssues + inDocuments) > 0 ? TypeUse::Used : TypeUse::Unused;
 }
@@ -45,8 +82,14 @@ long ClearTypeReferences(CODE4* context, const TypeReferenceTables& tables, std:
   const std::string id(Trim(typeId));
   long changed = 0;
   CodeBaseRowset::Rowset issues(context, tables.issues, "T1");
-  changed += WalkMatches(issues, "type", id, [&] {
-    issues.SetValue("type", std::string());
+  changed += WalkIssueMatches(issues, id, [&] {
+    // Among several types, only this one goes from the list; one type left
+    // becomes the issue's type.
+    const std::optional<std::vector<std::string>> rest = ListWithout(issues, id);
+    if (rest) {
+      issues.SetValue("exinfo", SetChosenIssueTypes(issues.GetValue("exinfo").GetString(), *rest), true);
+    }
+    if (!rest || rest->size() < 2) issues.SetValue("type", rest && rest->size() == 1 ? rest->front() : std::string());
     issues.Update();
     return true;
   });

@@ -1,9 +1,8 @@
 #pragma once
 // Whether an issue type is still in use, and clearing it where it is: an
-// issue uses a type through its `type` field, a document through its
-// `access` field (both compared with the id without regard to case, the
-// document's value trimmed). Issues that carry the type only inside their
-// multiple-type list (`exinfo`) are not looked at.
+// issue uses a type through its `type` field or, when it has several types,
+// through its list of types in `exinfo`; a document through its `access`
+// field (all compared with the id without regard to case, trimmed).
 //
 // Used when a type is deleted in the Issue Types dialog and when a copy
 // replaces the destination's types. Both tables are walked from the first
@@ -36,8 +35,10 @@ enum class TypeUse {
 // counts as holding no document.
 TypeUse CheckTypeReferences(CODE4* context, const TypeReferenceTables& tables, std::string_view typeId);
 
-// Sets every matching `type` and `access` to the empty text, written to the
-// tables at once. Returns the number of records changed.
+// Sets every matching `type` and `access` to the empty text, and takes the
+// type out of every list of several types (an issue left with one type gets
+// it as its `type`, with none the empty text); written to the tables at once.
+// Returns the number of records changed.
 long ClearTypeReferences(CODE4* context, const TypeReferenceTables& tables, std::string_view typeId);
 
 // The question asked before the references to a type in use are cleared.

@@ -207,7 +207,7 @@ std::string ViewFilterModel::BuildSimpleFilter() const {
   }
   if (int s = Combo(FilterControl::Status).selection; s == 1) {
     // Parenthesised so that a following "&" term applies to both alternatives.
-    terms.push_back("(status='N'|status=' ')");
+    terms.push_back(NotStartedTerm());
   } else if (s > 1) {
     const bool negated = s >= 6;
     const char code = kStatusCodes[negated ? s - 6 : s - 1];

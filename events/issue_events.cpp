@@ -43,9 +43,9 @@ bool MakeIssueEventObject(DATA4* issues, platform::Variant& result, ScriptingLib
 bool MakeIssueEventObject(CodeBaseRowset::Rowset& issues, platform::Variant& result,
                           ScriptingLibrary& library) {
   result.Clear();
-  // Asking for the record number puts the shared table on this rowset's record.
-  if (!issues.IsOpen() || issues.GetRecordNumber() < 0) return false;
-  return MakeIssueEventObject(issues.GetTable(), result, library);
+  DATA4* table = issues.TableAtCursor();  // the shared handle, on this rowset's record
+  if (table == nullptr) return false;
+  return MakeIssueEventObject(table, result, library);
 }
 
 bool ExecuteIssueEventScript(int code, std::string_view kxguid, std::string_view id,

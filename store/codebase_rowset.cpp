@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "platform/date_time.h"
+#include "store/engine_error_scope.h"
 #include "store/rowset_list.h"
+#include "store/text_trim.h"
 #include "xbase/code_page.h"
 #include "xbase/error.h"
 #include "xbase/expression.h"
@@ -31,17 +33,13 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return !VirtualRowset::NoCaseLess{}(a, b) && !VirtualRowset::NoCaseLess{}(b, a);
 }
 
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
+using text::Trim;
 
 // A text read from the table as a value, its blanks trimmed when asked. The
 // text is moved into the value: a walk reads many long texts.
 Variable TextValue(std::string text, bool trim) {
   if (trim) {
-    const std::string_view trimmed = TrimBlanks(text);
+    const std::string_view trimmed = Trim(text);
     const auto leading = static_cast<std::size_t>(trimmed.data() - text.data());
     text.resize(leading + trimmed.size());
     text.erase(0, leading);
@@ -51,7 +49,7 @@ Variable TextValue(std::string text, bool trim) {
 
 // "CCYYMMDD" of a stored date field -> a date value; blank or invalid -> empty.
 Variable DateFromStored(std::string_view text) {
-  text = TrimBlanks(text);
+  text = Trim(text);
   if (text.size() != 8) return {};
   int y = 0, m = 0, d = 0;
   if (std::sscanf(std::string(text).c_str(), "%4d%2d%2d", &y, &m, &d) != 3) return {};
@@ -114,7 +112,7 @@ bool LogicalFromValue(const Variable& value) {
 double DateFromValue(const Variable& value) {
   if (value.IsBlank()) return 0;
   if (value.IsText()) {
-    const std::string_view text = TrimBlanks(value.GetString());
+    const std::string_view text = Trim(value.GetString());
     if (auto parsed = platform::ParseDateTimeText(text)) return *parsed;
     const Variable stored = DateFromStored(text);  // "CCYYMMDD"
     return stored.IsEmpty() ? 0 : stored.ToDouble();
@@ -229,8 +227,22 @@ Rowset::~Rowset() { Forget(); }
 void Rowset::Forget() {
   if (iterator_) x4release(iterator_.get());
   iterator_.reset();
-  if (ownsTable_ && table_) d4close(table_);
-  if (code_ && code_->errorCode < 0) error4set(code_, 0);
+  if (ownsTable_ && table_) {
+    // Another rowset that found this table by its alias still uses it: it
+    // takes the table over and closes it in turn.
+    Rowset* heir = nullptr;
+    for (Rowset* other : CRowsetList::Of(code_)) {
+      if (other != this && other->table_ == table_) heir = other;
+    }
+    if (heir != nullptr) {
+      heir->ownsTable_ = true;
+    } else {
+      // A failure to close is this call's own; an error raised earlier by
+      // other code stays for that code to find.
+      const EngineErrorScope closing(code_);
+      d4close(table_);
+    }
+  }
   table_ = nullptr;
   ownsTable_ = false;
   CRowsetList::Remove(code_, this);
@@ -431,7 +443,7 @@ Variable Rowset::ReadField(FIELD4* field, char type, bool trim) {
     case 'D': return DateFromStored(f4str(field));
     case 'L': return Variable(f4true(field) ? 1 : 0);
     case 'N':
-    case 'F': return NumberFromStored(TrimBlanks(f4str(field)));
+    case 'F': return NumberFromStored(Trim(f4str(field)));
     case 'M': return TextValue(f4memo_str(field), trim);
     default: return TextValue(f4str(field), trim);
   }
@@ -449,7 +461,7 @@ Variable Rowset::GetValue(std::string_view name, bool trim) {
   }
   if (!extras_) return {};
   const Variable& value = extras_->ValueIn(d4recno(table_), name);
-  if (trim && value.IsText()) return Variable(TrimBlanks(value.GetString()));
+  if (trim && value.IsText()) return Variable(Trim(value.GetString()));
   return value;
 }
 
@@ -742,6 +754,22 @@ long Rowset::GetRecordNumber() {
   if (!table_) return -1;
   ReadAccess access(*this);
   return d4recno(table_);
+}
+
+DATA4* Rowset::TableAtCursor() {
+  if (!table_) return nullptr;
+  ReadAccess access(*this);
+  return table_;
+}
+
+std::optional<std::string> Rowset::GetStoredText(std::string_view name) {
+  if (!table_) return std::nullopt;
+  ReadAccess access(*this);
+  const CachedField field = fields_.Find(table_, name);
+  if (!field.field) return std::nullopt;
+  std::string text = field.type == 'M' ? std::string(f4memo_str(field.field)) : std::string(f4str(field.field));
+  Check();
+  return text;
 }
 
 std::unique_ptr<VirtualRowset::Bookmark> Rowset::GetBookmark() {

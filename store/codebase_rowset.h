@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,7 +148,15 @@ class Rowset : public VirtualRowset::Rowset {
   virtual long Seek(std::string_view key, std::string_view tagName, bool exact = true);
 
   // The open table (null without one), for callers that need engine calls.
+  // Its handle may stand anywhere: other rowsets share it.
   DATA4* GetTable() const { return table_; }
+  // The open table with its handle put on this rowset's current record (and
+  // tag), for engine calls that read that record; null without a table.
+  DATA4* TableAtCursor();
+  // The text the table stores for a column on the current record, blanks
+  // included (a memo column: its text); nullopt when the table lacks the
+  // column or there is no table.
+  std::optional<std::string> GetStoredText(std::string_view name);
   CODE4* GetCodeBase() const { return code_; }
   // The engine's field type ('C', 'N', 'M' ...) of a table column; 0 when none.
   char GetXBaseFieldType(std::string_view name);

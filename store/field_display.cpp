@@ -4,6 +4,7 @@
 
 #include "store/codebase_rowset.h"
 #include "store/issue_codes.h"
+#include "store/issue_dates.h"
 #include "store/rich_text.h"
 #include "xbase/error.h"
 #include "xbase/expression.h"
@@ -88,6 +89,10 @@ std::string GetIssueFieldDisplayValue(CodeBaseRowset::Rowset& issues, CodeBaseRo
     text = GetTypeStringFromTypeCode(text);
   } else if (name == "docid" && !text.empty()) {
     text = documents ? GetDocumentDisplayText(*documents, text) : std::string();
+  } else if (name == "reminder" || name == "completeon" || name == "clearedon" || name == "createdon" ||
+             name == "modifiedon") {
+    // Date-times are stored in GMT and shown in local time, in the user's form.
+    text = GMTDateTimeToSystemRegionLocaleDateTime(StoredTextToGmtDateTime(text), 1, 1);
   }
   return CutDisplayValue(std::move(text));
 }

@@ -10,8 +10,11 @@ namespace CodeBaseRowset { class Rowset; }
 // The display text of field `fieldName` of the current record of `issues`:
 // logical fields "True"/"False", other fields their text trimmed (memo rich
 // text reduced to plain text); then `assignedto` as the user's name, `status`,
-// `priority` and `type` as their texts, and `docid` as the document's
-// `schedule` and `sch_desc` from `documents` (empty when not found). A text
+// `priority` and `type` as their texts, `docid` as the document's
+// `schedule` and `sch_desc` from `documents` (empty when not found), and the
+// date-times `reminder`, `completeon`, `clearedon`, `createdon` and
+// `modifiedon` in local time in the user's regional form (dates without
+// time, `starton` and `dueon`, as stored). A text
 // longer than 50 characters is cut to 47 and " ...". "" when the table lacks
 // the field.
 std::string GetIssueFieldDisplayValue(CodeBaseRowset::Rowset& issues, CodeBaseRowset::Rowset* documents,

@@ -5,6 +5,8 @@
 
 #include "host/main_frame.h"
 #include "host/settings_collection.h"
+#include "store/text_trim.h"
+#include "store/type_catalogue.h"
 
 namespace {
 
@@ -18,11 +20,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
+using text::Trim;
 
 struct StatusCode {
   char code;
@@ -92,12 +90,8 @@ std::string GetTypeStringFromTypeCode(std::string_view code) {
   if (!block) return {};
   host::CXMLValueCollection types;
   types.SetDocument(block);
-  const int count = types.GetArrayCount("tasks/types");
-  for (int i = 0; i < count; ++i) {
-    const std::string element = types.GetArrayElement("tasks/types", i);
-    if (EqualNoCase(Trim(types.GetValue(element + "/id")), Trim(code))) return types.GetValue(element + "/name");
-  }
-  return {};
+  const std::string element = FindIssueTypeElement(types, code);
+  return element.empty() ? std::string() : types.GetValue(element + "/name");
 }
 
 int GetUserFullName(const std::string& id, std::string& storedId, std::string& name) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "store/text_trim.h"
 #include "xbase/codebase.h"
 
 namespace {
@@ -15,11 +16,7 @@ FIELD4* FindField(DATA4* table, std::string_view name) {
   return d4field(table, buffer);
 }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
+using text::Trim;
 
 }  // namespace
 

@@ -206,6 +206,10 @@ bool Rowset::Move(long count, bool forward) {
 
 bool Rowset::SetBookmark(const VirtualRowset::Bookmark& bookmark, int then) {
   const std::uint32_t record = VirtualRowset::BookmarkRecordNumber(bookmark);
+  // A row past the last one (and the next new one) was never handed out: no
+  // bookmark of this rowset names it, and growing the rows to it could take
+  // any amount of memory.
+  if (record < VirtualRowset::kEndOfTable && static_cast<long long>(record) > rowCount_) return false;
   current_ = record >= VirtualRowset::kEndOfTable ? rowCount_ : static_cast<long>(record);
   if (then == 1) Move(1, true);
   if (then == -1 || then == -2) Move(1, false);

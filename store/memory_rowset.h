@@ -64,6 +64,7 @@ class Rowset : public VirtualRowset::Rowset {
   bool MoveLast() override;
   bool Move(long count, bool forward = true) override;
   bool MovePrevious() override { return Move(1, false); }
+  // Refuses (false, the position unchanged) a row past the next new one.
   bool SetBookmark(const VirtualRowset::Bookmark& bookmark, int then = 0) override;
   bool MoveFrom(long offset, int origin) override;
   bool SeekKey(std::string_view) override { return false; }

@@ -8,19 +8,19 @@
 #include "platform/clock.h"
 #include "platform/guid.h"
 #include "store/codebase_rowset.h"
+#include "store/engine_error_scope.h"
+#include "store/filter_tokens.h"
 #include "store/issue_codes.h"
 #include "store/issue_dates.h"
 #include "store/issue_record.h"
 #include "store/reference_number.h"
+#include "store/text_trim.h"
+#include "store/type_catalogue.h"
 #include "xbase/codebase.h"
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
+using text::Trim;
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -30,33 +30,6 @@ std::string Lower(std::string_view s) {
 
 bool StartsWithNoCase(std::string_view text, std::string_view head) {
   return text.size() >= head.size() && Lower(text.substr(0, head.size())) == Lower(head);
-}
-
-// The terms of a filter: split at "&" outside quotes.
-std::vector<std::string_view> SplitTerms(std::string_view filter) {
-  std::vector<std::string_view> terms;
-  char quote = 0;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < filter.size(); ++i) {
-    const char c = filter[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '\'' || c == '"') {
-      quote = c;
-    } else if (c == '&') {
-      terms.push_back(Trim(filter.substr(start, i - start)));
-      start = i + 1;
-    }
-  }
-  terms.push_back(Trim(filter.substr(start)));
-  return terms;
-}
-
-std::string_view Unquoted(std::string_view value) {
-  if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"') && value.back() == value.front()) {
-    return value.substr(1, value.size() - 2);
-  }
-  return value;
 }
 
 bool IsLogicalField(DATA4* table, std::string_view name) {
@@ -87,42 +60,52 @@ void ApplyTypeFlags(DATA4* table, std::string_view typeId, const IssueTaskContex
   }
   host::CXMLValueCollection types;
   if (!types.SetXML(settings)) return;
-  const int count = types.GetArrayCount("tasks/types");
-  for (int i = 0; i < count; ++i) {
-    const std::string element = types.GetArrayElement("tasks/types", i);
-    if (Lower(Trim(types.GetValue(element + "/id"))) != Lower(Trim(typeId))) continue;
-    SetIssueFieldLogical(table, "roll", types.GetBooleanValue(element + "/rollforward"));
-    SetIssueFieldLogical(table, "archive", types.GetBooleanValue(element + "/archive"));
-    return;
-  }
+  const std::string element = FindIssueTypeElement(types, typeId);
+  if (element.empty()) return;
+  SetIssueFieldLogical(table, "roll", types.GetBooleanValue(element + "/rollforward"));
+  SetIssueFieldLogical(table, "archive", types.GetBooleanValue(element + "/archive"));
 }
 
 }  // namespace
 
 std::string NewIssueIdentifier() { return platform::GUIDtoBase64A(platform::UniqueIdentifier()); }
 
-void SetNewIssueDefaults(DATA4* table, const IssueTaskContext* tasks) {
-  if (!table) return;
+std::vector<std::string> SetNewIssueDefaults(DATA4* table, const IssueTaskContext* tasks) {
+  std::vector<std::string> refused;
+  if (!table) return refused;
+  // A refused value is this call's own failure: it is reported by name, and
+  // the engine's error is not left behind for a later call to raise.
+  EngineErrorScope errors(d4code(table));
+  auto note = [&](std::string_view name, bool written) {
+    if (errors.Raised() || (!written && GetIssueFieldWidth(table, name) > 0)) refused.emplace_back(name);
+    errors.Clear();
+  };
   std::string user;
   if (host::CProcessDockFrame* frame = host::GetHostFrame()) user = Lower(frame->GetCurrentUserId());
-  SetIssueFieldText(table, "createdby", user);
-  SetIssueFieldText(table, "assignedto", kEveryoneUserId);
-  SetIssueFieldText(table, "status", "N");
-  SetIssueFieldLogical(table, "roll", false);
-  SetIssueFieldLogical(table, "archive", false);
-  SetIssueFieldText(table, "priority", "1");
-  SetIssueFieldText(table, "percent", "0");
-  SetIssueFieldLogical(table, "cleared", false);
+  note("createdby", SetIssueFieldText(table, "createdby", user));
+  note("assignedto", SetIssueFieldText(table, "assignedto", kEveryoneUserId));
+  note("status", SetIssueFieldText(table, "status", "N"));
+  note("roll", SetIssueFieldLogical(table, "roll", false));
+  note("archive", SetIssueFieldLogical(table, "archive", false));
+  note("priority", SetIssueFieldText(table, "priority", "1"));
+  note("percent", SetIssueFieldText(table, "percent", "0"));
+  note("cleared", SetIssueFieldLogical(table, "cleared", false));
   const std::string now = LocalDateTimeToStoredText(platform::NowLocal());
-  for (const char* stamp : {"createdon", "modifiedon", "kxdater", "kxdated"}) SetIssueFieldText(table, stamp, now);
-  SetIssueFieldText(table, "id", GetNextIssueNumber(table, tasks));
+  for (const char* stamp : {"createdon", "modifiedon", "kxdater", "kxdated"}) {
+    note(stamp, SetIssueFieldText(table, stamp, now));
+  }
+  const std::string number = GetNextIssueNumber(table, tasks);
+  note("id", SetIssueFieldText(table, "id", number));
+  return refused;
 }
 
 void ApplyFilterValues(DATA4* table, std::string_view filter, const IssueTaskContext* tasks) {
   if (!table) return;
   static constexpr std::string_view kAssignedHead = "isassigned('";
   static constexpr std::string_view kAssignedTail = "',assignedto)";
-  for (std::string_view term : SplitTerms(filter)) {
+  const EngineErrorScope errors(d4code(table));  // refused values are passed over
+  for (std::string_view rawTerm : filter_tokens::SplitFilterTerms(filter)) {
+    const std::string_view term = Trim(rawTerm);
     if (StartsWithNoCase(term, kAssignedHead) && term.size() >= kAssignedHead.size() + kAssignedTail.size() &&
         term.substr(term.size() - kAssignedTail.size()) == kAssignedTail) {
       SetIssueFieldText(table, "assignedto",
@@ -132,7 +115,8 @@ void ApplyFilterValues(DATA4* table, std::string_view filter, const IssueTaskCon
     const std::size_t equals = term.find('=');
     if (equals == std::string_view::npos) continue;
     const std::string_view name = Trim(term.substr(0, equals));
-    const std::string_view value = Unquoted(Trim(term.substr(equals + 1)));
+    const std::string unquoted = filter_tokens::UnquoteFilterValue(Trim(term.substr(equals + 1)));
+    const std::string_view value = unquoted;
     if (name.empty() || GetIssueFieldWidth(table, name) <= 0) continue;
     if (IsLogicalField(table, name)) {
       SetIssueFieldLogical(table, name, LogicalText(value));
@@ -141,5 +125,4 @@ void ApplyFilterValues(DATA4* table, std::string_view filter, const IssueTaskCon
     }
     if (tasks && Lower(name) == "type") ApplyTypeFlags(table, value, *tasks);
   }
-  if (d4code(table)->errorCode < 0) error4set(d4code(table), 0);
 }

@@ -10,6 +10,7 @@
 #include "host/main_frame.h"
 #include "platform/profile.h"
 #include "store/issue_record.h"
+#include "store/text_trim.h"
 #include "xbase/codebase.h"
 #include "xbase/error.h"
 #include "xbase/expression.h"
@@ -18,11 +19,7 @@ namespace {
 
 constexpr std::uint64_t kLargestDecimalNumber = 999999999999ULL;
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
+using text::Trim;
 
 std::string Upper(std::string_view s) {
   std::string out(s);

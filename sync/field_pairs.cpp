@@ -3,40 +3,37 @@
 namespace task_sync {
 
 FieldPairs::FieldPairs(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b,
-                       std::span<const std::string_view> names) {
+                       std::span<const std::string_view> names)
+    : a_(a), b_(b) {
   DATA4* tableA = a.GetTable();
   DATA4* tableB = b.GetTable();
-  const bool readable = tableA != nullptr && tableB != nullptr && tableA != tableB;
-  codeA_ = a.GetCodeBase();
-  codeB_ = b.GetCodeBase();
+  const bool readable = tableA != nullptr && tableB != nullptr;
   pairs_.reserve(names.size());
   for (std::string_view name : names) {
     Pair pair;
     pair.name = name;
     if (readable) {
+      // Only the fields' types are looked up here; their texts are read
+      // through the rowsets, each on its own record.
       const std::string cname(name);
-      pair.a = d4field(tableA, cname.c_str());
-      pair.b = d4field(tableB, cname.c_str());
-      if (pair.a != nullptr && pair.b != nullptr && f4type(pair.a) == f4type(pair.b) &&
-          f4decimals(pair.a) == f4decimals(pair.b)) {
-        pair.type = f4type(pair.a);
+      FIELD4* fieldA = d4field(tableA, cname.c_str());
+      FIELD4* fieldB = d4field(tableB, cname.c_str());
+      if (fieldA != nullptr && fieldB != nullptr && f4type(fieldA) == f4type(fieldB) &&
+          f4decimals(fieldA) == f4decimals(fieldB)) {
+        pair.type = f4type(fieldA);
       }
     }
     pairs_.push_back(pair);
   }
 }
 
-bool FieldPairs::Failed() const {
-  return (codeA_ != nullptr && codeA_->errorCode < 0) || (codeB_ != nullptr && codeB_->errorCode < 0);
-}
-
 std::optional<std::pair<std::string, std::string>> FieldPairs::StoredTexts(std::size_t i) const {
   const Pair& pair = pairs_[i];
-  if (pair.type == 0 || Failed()) return std::nullopt;
-  // f4str gives a memo field's text and any other field's stored text.
-  std::pair<std::string, std::string> texts(f4str(pair.a), f4str(pair.b));
-  if (Failed()) return std::nullopt;
-  return texts;
+  if (pair.type == 0) return std::nullopt;
+  std::optional<std::string> textA = a_.GetStoredText(pair.name);
+  std::optional<std::string> textB = b_.GetStoredText(pair.name);
+  if (!textA || !textB) return std::nullopt;
+  return std::pair<std::string, std::string>(std::move(*textA), std::move(*textB));
 }
 
 bool FieldPairs::SameStoredText(std::size_t i) const {

@@ -1,7 +1,7 @@
 #pragma once
 // The fields that synchronisation compares, looked up once in two open tables,
-// so that a merge can read them on both current records straight from the
-// engine instead of through rowset values.
+// so that a merge can compare their stored texts on both current records
+// (read through each rowset, on its own record) instead of building values.
 //
 // Used to pass over fields that need no work: when a field has the same type
 // on both sides and both records store the same text, the two rowset values
@@ -26,18 +26,16 @@ class FieldPairs {
  public:
   // Looks up `names` in the tables of `a` and `b`. A field that either table
   // lacks, or that the two tables store with different types, is marked as
-  // not comparable. Rowsets that share one table handle (they would read the
-  // same record buffer), or without a table, make every field not comparable.
-  // The rowsets must outlive this object.
+  // not comparable; so is every field when either rowset has no table. The
+  // rowsets must outlive this object.
   FieldPairs(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b, std::span<const std::string_view> names);
 
   std::size_t size() const { return pairs_.size(); }
   std::string_view Name(std::size_t i) const { return pairs_[i].name; }
 
   // The stored texts of field `i` on the current records of `a` and `b` (memo
-  // fields: their texts), as the engine gives them, blanks included. Nullopt
-  // when the field is not comparable or the engine reported an error (left
-  // set, so that the rowset that reads the field next raises it).
+  // fields: their texts), blanks included. Nullopt when the field is not
+  // comparable. An engine error raises CDBException.
   std::optional<std::pair<std::string, std::string>> StoredTexts(std::size_t i) const;
 
   // True when field `i` is comparable and both records store the same text:
@@ -51,14 +49,10 @@ class FieldPairs {
  private:
   struct Pair {
     std::string_view name;
-    FIELD4* a = nullptr;
-    FIELD4* b = nullptr;
     char type = 0;  // 0: not comparable
   };
-  bool Failed() const;
-
-  CODE4* codeA_ = nullptr;
-  CODE4* codeB_ = nullptr;
+  CodeBaseRowset::Rowset& a_;
+  CodeBaseRowset::Rowset& b_;
   std::vector<Pair> pairs_;
 };
 

@@ -69,13 +69,13 @@ bool IsCleared(Rowset& rowset) { return rowset.GetValue("cleared").ToInteger() !
 
 }  // namespace
 
-GuidSet CopyIssues(CODE4* context, const std::string& source, const std::string& destination,
+GuidSet CopyIssues(CODE4* context, const std::string& source, const ClientTables& destination,
                    const TaskCopyOptions& options, TaskCopyResult& result) {
   GuidSet copied;
   Rowset from(context, source + "ts.dbf", "T1");
-  Rowset to(context, destination + "ts.dbf", "T1");
+  Rowset to(context, destination.issues, "T1");
   if (!from.IsOpen() || !to.IsOpen()) return copied;
-  DocumentResolver documents(context, destination + "sh.dbf", options.documentMap);
+  DocumentResolver documents(context, destination.documents, options.documentMap);
   // The destination's writes are held and written together; a failed end
   // fails the copy (CDBException).
   RowsetWriteBatch writes(to);
@@ -87,10 +87,16 @@ GuidSet CopyIssues(CODE4* context, const std::string& source, const std::string&
       continue;
     }
     const std::string guid = FieldText(from, "kxguid");
+    if (guid.empty()) {
+      // Without an identifier the issue can never be found again: every
+      // copy would add it once more.
+      result.skipped.push_back({CopySkip::Kind::Issue, FieldText(from, "id"), kNoIdentifierReason});
+      continue;
+    }
     const std::string number = FieldText(from, "id");
     const bool numberIsFree = KeyIsFree(to, number, "id", "T14");
     // An issue deleted from the destination (not yet packed) is not there.
-    const bool exists = !guid.empty() && SeekLiveValue(to, guid, "kxguid", "T1") >= 0;
+    const bool exists = SeekLiveValue(to, guid, "kxguid", "T1") >= 0;
 
     if (exists) {
       if (!options.overwriteExisting) {
@@ -154,10 +160,10 @@ bool IsMemo(Rowset& rowset, std::string_view field) { return rowset.GetXBaseFiel
 
 }  // namespace
 
-void CopyAnnotations(CODE4* context, const std::string& source, const std::string& destination,
+void CopyAnnotations(CODE4* context, const std::string& source, const ClientTables& destination,
                      const GuidSet& copied, const TaskCopyOptions& options, TaskCopyResult& result) {
   if (copied.empty() || options.annotationFilter == nullptr) return;
-  Rowset to(context, destination + "an.dbf", "T6");
+  Rowset to(context, destination.annotations, "T6");
   Rowset from(context, source + "an.dbf", "T2");
   if (!from.IsOpen() || !to.IsOpen()) return;
 
@@ -168,7 +174,7 @@ void CopyAnnotations(CODE4* context, const std::string& source, const std::strin
     return;
   }
   from.SetFilter(*options.annotationFilter);
-  DocumentResolver documents(context, destination + "sh.dbf", options.documentMap);
+  DocumentResolver documents(context, destination.documents, options.documentMap);
   RowsetWriteBatch writes(to);
 
   for (from.MoveFirst(); !from.IsEOF(); from.MoveNext()) {

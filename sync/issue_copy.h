@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "sync/client_tables.h"
 #include "sync/task_copy.h"
 
 namespace task_sync {
@@ -13,7 +14,7 @@ using GuidSet = std::unordered_set<std::string>;
 // Copies the issues of the client file `source` into `destination` (base
 // paths) under the options, counting into `result`. Returns the kxguid of
 // every issue written (added or overwritten).
-GuidSet CopyIssues(CODE4* context, const std::string& source, const std::string& destination,
+GuidSet CopyIssues(CODE4* context, const std::string& source, const ClientTables& destination,
                    const TaskCopyOptions& options, TaskCopyResult& result);
 
 // Copies the annotations (under options.annotationFilter) that belong to the
@@ -21,7 +22,7 @@ GuidSet CopyIssues(CODE4* context, const std::string& source, const std::string&
 // id would not fit the destination's fields are left out and listed in
 // result.skipped. A filter that does not parse copies nothing and is
 // listed there too.
-void CopyAnnotations(CODE4* context, const std::string& source, const std::string& destination,
+void CopyAnnotations(CODE4* context, const std::string& source, const ClientTables& destination,
                      const GuidSet& copied, const TaskCopyOptions& options, TaskCopyResult& result);
 
 }  // namespace task_sync

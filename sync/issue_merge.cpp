@@ -3,7 +3,11 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "custom/issue_types.h"
+#include "custom/text_compare.h"
 #include "sync/rowset_keys.h"
 
 namespace task_sync {
@@ -75,6 +79,7 @@ constexpr std::size_t StepOf(std::string_view field) {
 }
 
 constexpr std::size_t kNumberStep = StepOf("id");
+constexpr std::size_t kTypeStep = StepOf("type");
 constexpr std::size_t kRecordStamp = StepOf("modifiedon");
 constexpr std::size_t kDescriptionStamp = StepOf("kxdated");
 constexpr std::size_t kResolutionStamp = StepOf("kxdater");
@@ -124,6 +129,18 @@ NewerGroups StampsOf(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b, const
   return newer;
 }
 
+// The winner's list of several types replaces the loser's, when they differ.
+// Returns true when it wrote.
+bool UpdateTypeList(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b, bool aWins) {
+  CodeBaseRowset::Rowset& winner = aWins ? a : b;
+  CodeBaseRowset::Rowset& loser = aWins ? b : a;
+  const std::vector<std::string> ids = custom::GetChosenIssueTypes(FieldText(winner, "exinfo"));
+  const std::string loserInfo = FieldText(loser, "exinfo");
+  if (ids == custom::GetChosenIssueTypes(loserInfo)) return false;
+  loser.SetValue("exinfo", Variable(custom::SetChosenIssueTypes(loserInfo, ids)), true);
+  return true;
+}
+
 }  // namespace
 
 NewerGroups CompareStamps(VirtualRowset::Rowset& a, VirtualRowset::Rowset& b) {
@@ -151,15 +168,11 @@ FieldPairs MergedFields(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b) {
   return FieldPairs(a, b, kMergedFieldNames);
 }
 
-void UpdateRowset(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b) {
-  UpdateRowset(a, b, MergedFields(a, b));
+MergeOutcome UpdateRowset(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b) {
+  return UpdateRowset(a, b, MergedFields(a, b));
 }
 
-void UpdateRowset(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b, const FieldPairs& fields) {
-  // The fields are read from the table handles: put each handle back on its
-  // rowset's record first, in case another rowset on the handle moved it.
-  a.GetRecordNumber();
-  b.GetRecordNumber();
+MergeOutcome UpdateRowset(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b, const FieldPairs& fields) {
   const NewerGroups newer = StampsOf(a, b, fields);
 
   // A number already used by another issue of the loser's table never goes
@@ -172,35 +185,37 @@ void UpdateRowset(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b, const Fi
     syncNumber = NumberIsFreeIn(loser, FieldText(winner, "id"));
   }
 
+  MergeOutcome outcome;
+  auto wrote = [&](bool aWins) { (aWins ? outcome.changedB : outcome.changedA) = true; };
   for (std::size_t i = 0; i < kMergeSteps.size(); ++i) {
     if (i == kNumberStep && !syncNumber) continue;
+    const bool aWins = AWins(kMergeSteps[i].group, newer);
+    if (i == kTypeStep && UpdateTypeList(a, b, aWins)) wrote(aWins);
     // The same stored text reads as the same value: UpdateField would write nothing.
     if (fields.SameStoredText(i)) continue;
-    UpdateField(a, b, kMergeSteps[i].field, AWins(kMergeSteps[i].group, newer));
+    if (UpdateField(a, b, kMergeSteps[i].field, aWins)) wrote(aWins);
   }
   a.Update();
   b.Update();
+  return outcome;
 }
 
 bool InsertRowset(CodeBaseRowset::Rowset& source, CodeBaseRowset::Rowset& target) {
   const bool numberIsFree = KeyIsFree(target, FieldText(source, "id"), "id", "T14");
-  target.AddNew();
-  auto copy = [&](std::string_view name, bool large = false) {
-    target.SetValue(name, source.GetValue(name), large);
-  };
-  for (std::string_view name : {"kxguid", "fileid", "docid", "objectid", "objecttype", "field", "type"}) copy(name);
-  if (numberIsFree) {
-    copy("id");
-  } else {
-    target.SetValue("id", Variable(std::string()));
+  // Every field of the target's table that the source has, so that nothing
+  // the copy holds (its creation date, its list of types) is left behind.
+  std::vector<std::string> names;
+  if (DATA4* table = target.GetTable()) {
+    for (int j = 1; j <= d4num_fields(table); ++j) names.emplace_back(f4name(d4field_j(table, j)));
   }
-  copy("subject", true);
-  copy("desc", true);
-  copy("resolution", true);
-  for (std::string_view name : {"createdby", "priority", "assignedto", "modifiedon", "starton", "dueon", "reminder",
-                                "completeon", "clearedon", "roll", "archive", "status", "percent", "cleared",
-                                "historycre", "historycom", "clearedby", "completeby", "kxdated", "kxdater"}) {
-    copy(name);
+  target.AddNew();
+  for (const std::string& name : names) {
+    if (!source.HasField(name)) continue;
+    if (custom::EqualsNoCase(name, "id") && !numberIsFree) {
+      target.SetValue(name, Variable(std::string()));
+      continue;
+    }
+    target.SetValue(name, source.GetValue(name), target.GetXBaseFieldType(name) == 'M');
   }
   target.Update();
   return true;

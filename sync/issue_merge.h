@@ -13,8 +13,10 @@
 // A side is newer in a group when its stamp is strictly later; a blank stamp
 // is older than any date. A group whose stamps are equal goes from `b` (the
 // master) into `a` wherever the values differ, so equal stamps do not spare
-// the comparison of the group's fields. kxguid, fileid, createdby, createdon
-// and exinfo are never changed.
+// the comparison of the group's fields. An issue's list of several types
+// (the "tasks/types" list in `exinfo`) goes with `type`, by the description
+// stamp; the rest of `exinfo` stays. kxguid, fileid, createdby and createdon
+// are never changed.
 
 #include <string_view>
 
@@ -38,10 +40,16 @@ NewerGroups CompareStamps(VirtualRowset::Rowset& a, VirtualRowset::Rowset& b);
 // no text), or their texts are equal byte for byte. Returns true when it wrote.
 bool UpdateField(VirtualRowset::Rowset& a, VirtualRowset::Rowset& b, std::string_view fieldName, bool aWins);
 
+// What UpdateRowset wrote: which side took values from the other.
+struct MergeOutcome {
+  bool changedA = false;
+  bool changedB = false;
+};
+
 // Brings the issue on which both rowsets stand up to date on both sides,
 // group by group, then commits both. The reference number goes across only
 // when the other table has no issue with that number.
-void UpdateRowset(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b);
+MergeOutcome UpdateRowset(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b);
 
 // The fields UpdateRowset reads, looked up once in the tables of `a` and `b`
 // for a merge of many issues.
@@ -51,11 +59,11 @@ FieldPairs MergedFields(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b);
 // two rowsets). The outcome is the same; fields stored alike on both sides
 // are passed over without building their values, and the reference number
 // is sought only when the two numbers differ.
-void UpdateRowset(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b, const FieldPairs& fields);
+MergeOutcome UpdateRowset(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b, const FieldPairs& fields);
 
-// Appends the current issue of `source` to `target`, without `createdon`
-// and `exinfo`, and with an empty reference number when `target` already
-// has that number. Returns true.
+// Appends the current issue of `source` to `target` with every field the
+// issue table defines (its creation date and `exinfo` included), but with an
+// empty reference number when `target` already has that number. Returns true.
 bool InsertRowset(CodeBaseRowset::Rowset& source, CodeBaseRowset::Rowset& target);
 
 }  // namespace task_sync

@@ -15,8 +15,8 @@ class RowsetWriteBatch {
   // CDBException when the engine refuses to begin one.
   explicit RowsetWriteBatch(CodeBaseRowset::Rowset& rowset);
   // A batch not finished (an error left the scope) is ended here; a failed
-  // write then stays in the environment's error, behind the error that is
-  // already on its way.
+  // write then leaves the environment's error as it was, so that it never
+  // surfaces in a later, unrelated call.
   ~RowsetWriteBatch();
   RowsetWriteBatch(const RowsetWriteBatch&) = delete;
   RowsetWriteBatch& operator=(const RowsetWriteBatch&) = delete;

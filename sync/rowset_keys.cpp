@@ -1,28 +1,18 @@
 #include "sync/rowset_keys.h"
 
 #include "platform/date_time.h"
+#include "store/text_trim.h"
 
 namespace task_sync {
-namespace {
-
-std::string_view TrimRightBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return TrimRightBlanks(text);
-}
-
-}  // namespace
+using text::Trim;
+using text::TrimRight;
 
 std::string FieldText(VirtualRowset::Rowset& rowset, std::string_view field) {
-  return std::string(TrimRightBlanks(rowset.GetValue(field).GetString()));
+  return std::string(TrimRight(rowset.GetValue(field).GetString()));
 }
 
 std::optional<std::string> PaddedKey(std::string_view value, int width) {
-  const std::string_view trimmed = TrimRightBlanks(value);
+  const std::string_view trimmed = TrimRight(value);
   if (width < 0 || trimmed.size() > static_cast<std::size_t>(width)) return std::nullopt;
   std::string key(trimmed);
   key.resize(static_cast<std::size_t>(width), ' ');
@@ -57,7 +47,7 @@ double StampOf(VirtualRowset::Rowset& rowset, std::string_view field) {
 }
 
 double StampFromText(std::string_view text) {
-  const double value = platform::StringToDateTimeA(TrimBlanks(text), 0);
+  const double value = platform::StringToDateTimeA(Trim(text), 0);
   return value > 0 ? value : 0.0;
 }
 
@@ -67,7 +57,7 @@ bool HasNoRecords(CodeBaseRowset::Rowset& rowset) {
 }
 
 bool IsCompletedStatus(std::string_view status) {
-  const std::string_view s = TrimRightBlanks(status);
+  const std::string_view s = TrimRight(status);
   return s.size() == 1 && (s[0] == 'C' || s[0] == 'c');
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -47,6 +48,7 @@ constexpr std::array<std::string_view, 6> kViewTexts = {"/name", "/id", "/filter
 struct SettingsRecord {
   std::unique_ptr<Rowset> rowset;
   CXMLValueCollection collection;
+  bool found = false;    // the record exists
   bool loaded = false;   // the record exists and its XML was read
   bool changed = false;  // to be written back
 };
@@ -81,6 +83,7 @@ SettingsRecord OpenRecord(CODE4* context, const std::string& table, char type, c
       }
     }
   }
+  record.found = found;
   if (!found) {
     if (create) {
       rowset.AddNew();
@@ -93,7 +96,8 @@ SettingsRecord OpenRecord(CODE4* context, const std::string& table, char type, c
   std::string why;
   if (!record.collection.SetXML(rowset.GetValue("long_desc").GetString(), &why)) {
     result.skipped.push_back({CopySkip::Kind::View, std::string(),
-                              "the settings record " + std::string(1, type) + "/" + wanted + " of " + table +
+                              "the settings record " + std::string(1, type) + "/" + wanted + " of " +
+                                  std::filesystem::path(table).filename().string() +
                                   " is not readable (" + why + "); its types and views were left alone"});
     return record;
   }
@@ -208,7 +212,10 @@ class ViewMerge {
       ++result_.viewsAdded;
       return;
     }
-    if (!options_.overwriteViews) return;
+    if (!options_.overwriteViews) {
+      ++result_.viewsExisting;
+      return;
+    }
     if (!inOther.empty()) {
       // The view moves to the block of the source's kind.
       other.collection.DeleteValue(inOther);
@@ -229,9 +236,9 @@ class ViewMerge {
 
 // Decides whether a destination type the source lacks may go, clearing its
 // references when the caller's question allows it.
-bool MayRemoveType(CODE4* context, const std::string& destination, const std::string& id,
+bool MayRemoveType(CODE4* context, const ClientTables& destination, const std::string& id,
                    const TaskCopyOptions& options, TaskCopyResult& result) {
-  const custom::TypeReferenceTables tables = custom::TypeReferenceTablesAt(destination);
+  const custom::TypeReferenceTables tables{destination.issues, destination.documents};
   std::string reason;
   try {
     switch (custom::CheckTypeReferences(context, tables, id)) {
@@ -255,7 +262,7 @@ bool MayRemoveType(CODE4* context, const std::string& destination, const std::st
   return false;
 }
 
-void MergeTypes(CODE4* context, const std::string& destination, const CXMLValueCollection& from,
+void MergeTypes(CODE4* context, const ClientTables& destination, const CXMLValueCollection& from,
                 SettingsRecord& to, const TaskCopyOptions& options, TaskCopyResult& result) {
   const std::string_view types = custom::kTypesArray;
   if (options.replaceTypes) {
@@ -305,12 +312,12 @@ void MergeTypes(CODE4* context, const std::string& destination, const CXMLValueC
 
 }  // namespace
 
-bool CopyTypesAndViews(CODE4* context, const std::string& source, const std::string& destination,
+bool CopyTypesAndViews(CODE4* context, const std::string& source, const ClientTables& destination,
                        const std::string& userRecordNumber, char userRecordType, const TaskCopyOptions& options,
                        TaskCopyResult& result) {
   if (!options.copyTypes && !options.copyViews) return false;
   const std::string sourceTable = source + "ac.dbf";
-  const std::string destinationTable = destination + "ac.dbf";
+  const std::string& destinationTable = destination.settings;
 
   std::array<SettingsRecord, 2> from;
   std::array<SettingsRecord, 2> to;
@@ -327,6 +334,12 @@ bool CopyTypesAndViews(CODE4* context, const std::string& source, const std::str
     to[1] = OpenRecord(context, destinationTable, userRecordType, userRecordNumber, false, result);
   }
 
+  if (options.copyViews && !userIsShared && (!from[1].found || !to[1].found)) {
+    const std::string record = std::string(1, userRecordType) + ":" + userRecordNumber;
+    result.skipped.push_back({CopySkip::Kind::View, record,
+                              std::string("no personal views copied: the ") +
+                                  (from[1].found ? "destination" : "source") + " has no per-user record " + record});
+  }
   const int viewsBefore = result.viewsAdded + result.viewsOverwritten + result.viewsRemoved;
   if (options.copyViews) ViewMerge(from, to, options, result).Run();
   if (options.copyTypes && from[0].loaded && to[0].loaded) {

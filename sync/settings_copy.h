@@ -5,13 +5,14 @@
 
 #include <string>
 
+#include "sync/client_tables.h"
 #include "sync/task_copy.h"
 
 namespace task_sync {
 
 // Runs when options.copyTypes or options.copyViews is set. Returns true when
 // any view of the destination was added, changed or removed.
-bool CopyTypesAndViews(CODE4* context, const std::string& source, const std::string& destination,
+bool CopyTypesAndViews(CODE4* context, const std::string& source, const ClientTables& destination,
                        const std::string& userRecordNumber, char userRecordType, const TaskCopyOptions& options,
                        TaskCopyResult& result);
 

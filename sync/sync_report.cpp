@@ -8,6 +8,11 @@
 
 namespace task_sync {
 
+std::string WithoutIdentifierLine(int count) {
+  return std::to_string(count) + (count == 1 ? " issue" : " issues") +
+         " without an identifier will be left alone.";
+}
+
 std::string IssueHeading(CodeBaseRowset::Rowset& issue) {
   std::string storedId;
   std::string name;

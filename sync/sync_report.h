@@ -13,8 +13,13 @@ namespace task_sync {
 
 inline constexpr const char* kMasterListTitle = "Issues that are most recent in the master file:";
 inline constexpr const char* kCopyListTitle = "Issues that are most recent in the checked out copy:";
+inline constexpr const char* kAddedListTitle = "Issues that will be added to the master file:";
+inline constexpr const char* kDeletedListTitle = "Issues that will be deleted from the master file:";
 inline constexpr const char* kCopyHeadline = "The following issues have been modified in the checked out copy:";
 inline constexpr const char* kMasterHeadline = "The following issues have been modified in the master file:";
+
+// "<n> issue(s) without an identifier will be left alone."
+std::string WithoutIdentifierLine(int count);
 
 // One issue's heading: "\r\n  Issue '<subject>' assigned to '<assignee's name>'".
 std::string IssueHeading(CodeBaseRowset::Rowset& issue);

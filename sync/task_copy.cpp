@@ -7,6 +7,7 @@
 #include "sync/copy_notifications.h"
 #include "sync/issue_copy.h"
 #include "sync/settings_copy.h"
+#include "sync/staged_tables.h"
 
 namespace {
 
@@ -61,16 +62,43 @@ TaskCopyResult TaskCopy::Copy(CODE4* context, const std::string& source, const s
   if (source.empty() || destination.empty()) return result;
   result.ok = true;
 
+  // The destination's tables that this copy writes are staged: they take the
+  // changes only when the whole copy succeeded.
+  const task_sync::ClientTables original = task_sync::ClientTablesAt(destination);
+  const bool copySettings = options.copyTypes || options.copyViews;
+  task_sync::StagedTables staged;
+  task_sync::ClientTables to = original;
+  if (options.copyIssues || (options.copyTypes && options.replaceTypes)) to.issues = staged.Stage(original.issues);
+  if (options.copyIssues) to.annotations = staged.Stage(original.annotations);
+  if (options.copyTypes && options.replaceTypes) to.documents = staged.Stage(original.documents);
+  if (copySettings) to.settings = staged.Stage(original.settings);
+
   if (options.copyIssues) {
-    const task_sync::GuidSet copied = task_sync::CopyIssues(context, source, destination, options, result);
-    task_sync::CopyAnnotations(context, source, destination, copied, options, result);
+    const task_sync::GuidSet copied = task_sync::CopyIssues(context, source, to, options, result);
+    task_sync::CopyAnnotations(context, source, to, copied, options, result);
   }
-  if (options.copyTypes || options.copyViews) {
-    result.viewsChanged = task_sync::CopyTypesAndViews(context, source, destination, userRecordNumber,
-                                                       userRecordType, options, result);
-    if (result.viewsChanged) NotifyHost(context, kViewsChangedNotification, 0);
+  if (copySettings) {
+    result.viewsChanged =
+        task_sync::CopyTypesAndViews(context, source, to, userRecordNumber, userRecordType, options, result);
   }
+  staged.Commit();
+  if (result.viewsChanged) NotifyHost(context, kViewsChangedNotification, 0);
   return result;
+}
+
+std::vector<std::string> DescribeSyncResult(const TaskSyncResult& r) {
+  if (!r.refusal.empty()) return {r.refusal};
+  std::vector<std::string> lines = {
+      "issues changed in the master: " + std::to_string(r.changedInMaster),
+      "issues changed in the copy: " + std::to_string(r.changedInCopy),
+      "issues added to the master: " + std::to_string(r.added),
+      "issues deleted from the master: " + std::to_string(r.deleted),
+      "conflicts (changed on both sides): " + std::to_string(r.conflicts),
+  };
+  if (r.withoutIdentifier > 0) {
+    lines.push_back("issues without an identifier, left alone: " + std::to_string(r.withoutIdentifier));
+  }
+  return lines;
 }
 
 const char* CopySkipKindName(CopySkip::Kind kind) {
@@ -99,7 +127,7 @@ std::vector<std::string> DescribeCopyResult(const TaskCopyResult& r) {
       "types: " + count(r.typesAdded, "added") + ", " + count(r.typesOverwritten, "overwritten") + ", " +
           count(r.typesRemoved, "removed"),
       "views: " + count(r.viewsAdded, "added") + ", " + count(r.viewsOverwritten, "overwritten") + ", " +
-          count(r.viewsRemoved, "removed"),
+          count(r.viewsRemoved, "removed") + ", " + count(r.viewsExisting, "already there"),
   };
   for (const CopySkip& skip : r.skipped) {
     std::string line = std::string("skipped ") + CopySkipKindName(skip.kind);

@@ -9,10 +9,10 @@
 //
 // Everything here works table to table through rowsets, outside any window.
 // Database errors raise CDBException (store/db_exception.h) and end the
-// operation; records already written stay written. The long runs of changes
-// (the issues and the annotations of a copy, a whole synchronisation) are
-// held in a write batch per table and written when the run ends; a failure
-// to write them raises CDBException too. A path to a missing table gives a
+// operation. Copy and Sync change nothing unless they complete: they work on
+// copies of the tables they write (see sync/staged_tables.h), which replace
+// the originals at the end, so the tables they write must not be open in
+// this process while they run. A path to a missing table gives a
 // rowset without a table, which counts as empty. A record deleted but not
 // yet packed away counts as gone.
 
@@ -60,6 +60,10 @@ struct CopySkip {
   std::string reason;  // one line, for the user
 };
 
+// Why an issue without an identifier is not copied.
+inline constexpr const char* kNoIdentifierReason =
+    "not copied: it has no identifier (kxguid), so it could not be found again in the destination";
+
 // What a full copy did. Counts cover records and elements actually written.
 struct TaskCopyResult {
   bool ok = false;  // false when either path was empty; true otherwise
@@ -81,6 +85,7 @@ struct TaskCopyResult {
   int viewsAdded = 0;
   int viewsOverwritten = 0;
   int viewsRemoved = 0;
+  int viewsExisting = 0;       // already in the destination and not overwritten
   bool viewsChanged = false;  // the host was notified (code 65)
 
   // Items left out that the user should hear about: annotations whose
@@ -88,6 +93,21 @@ struct TaskCopyResult {
   // are still in use.
   std::vector<CopySkip> skipped;
 };
+
+// What a synchronisation did, or why it did nothing.
+struct TaskSyncResult {
+  bool ok = false;        // false: nothing was changed (see refusal, or a path empty or a table not opened)
+  std::string refusal;    // why the copy was not merged, one line for the user; empty otherwise
+  int changedInMaster = 0;  // issues of the master that took values from the copy
+  int changedInCopy = 0;    // issues of the copy that took values from the master
+  int added = 0;            // new issues of the copy added to the master
+  int deleted = 0;          // issues deleted from the master because the copy deleted them
+  int conflicts = 0;        // issues that took values in both directions (changed on both sides)
+  int withoutIdentifier = 0;  // issues of either side without a kxguid, left alone
+};
+
+// The result as lines for a person to read.
+std::vector<std::string> DescribeSyncResult(const TaskSyncResult& result);
 
 // "issue", "annotation", "type" or "view".
 const char* CopySkipKindName(CopySkip::Kind kind);
@@ -126,7 +146,10 @@ class TaskCopy {
   // lines; `headline` receives a one-line summary when only one side has
   // changes, else is left as it was. Returns false when either path is
   // empty or both tables are empty, true when the report was built (it may
-  // still be empty).
+  // still be empty). After the changes, the report lists the issues Sync
+  // will add to the master and delete from it, and the issues without an
+  // identifier that it leaves alone; when Sync would refuse the copy, the
+  // report is that one line, and so is the headline.
   static bool PreCheck(CODE4* context, const std::string& copyTable, const std::string& masterTable,
                        std::vector<std::string>& report, double lastSync, std::string& headline);
 
@@ -134,8 +157,14 @@ class TaskCopy {
   // kxguid) and per field group, the side with the later stamp wins; new
   // issues of the copy are added to the master; issues the copy no longer
   // has but that existed at `lastSync` are deleted from the master. Both
-  // tables are written. Returns false, changing nothing, when either path is
-  // empty or either table cannot be opened; else true.
+  // tables are written. Issues without a kxguid are left alone on both
+  // sides. A copy that holds none of the master's issues from before
+  // `lastSync` is refused (see sync/sync_plan.h), and so is a copy that is
+  // the master itself. Returns false, changing nothing, when either path is
+  // empty, either table cannot be opened, or the copy is refused; else true.
   static bool Sync(CODE4* context, const std::string& copyTable, const std::string& masterTable,
                    double lastSync);
+  // The same, with counts and the reason of a refusal.
+  static TaskSyncResult SyncIssues(CODE4* context, const std::string& copyTable, const std::string& masterTable,
+                                   double lastSync);
 };

@@ -1,7 +1,9 @@
 // TaskCopy::Sync and TaskCopy::PreCheck: merging a checked-out copy's issue
 // table into its master's, and the report shown before it.
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "store/codebase_rowset.h"
@@ -9,6 +11,8 @@
 #include "sync/issue_merge.h"
 #include "sync/rowset_batch.h"
 #include "sync/rowset_keys.h"
+#include "sync/staged_tables.h"
+#include "sync/sync_plan.h"
 #include "sync/sync_report.h"
 #include "sync/task_copy.h"
 
@@ -16,7 +20,8 @@ namespace {
 
 using CodeBaseRowset::Rowset;
 using task_sync::FieldText;
-using task_sync::StampOf;
+
+constexpr const char* kSameFileRefusal = "The checked out copy and the master are the same file.";
 
 // The document table beside an issue table: its trailing "ts.dbf" becomes "sh.dbf".
 std::string DocumentTableOf(const std::string& issueTable) {
@@ -25,56 +30,80 @@ std::string DocumentTableOf(const std::string& issueTable) {
   return issueTable.substr(0, issueTable.size() - kSuffix) + "sh.dbf";
 }
 
-bool CreatedBefore(Rowset& issue, double when) { return StampOf(issue, "createdon") < when; }
-bool CreatedAfter(Rowset& issue, double when) { return StampOf(issue, "createdon") > when; }
-
 // Whether the table holds the issue; a deleted record does not count.
 bool HasIssue(Rowset& table, const std::string& guid) {
   return task_sync::SeekLiveValue(table, guid, "kxguid", "T1") >= 0;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+// Merges what the plan allows; both rowsets stand on staged tables.
+void Merge(Rowset& copy, Rowset& master, const task_sync::SyncPlan& plan, TaskSyncResult& result) {
+  // Both tables change issue after issue: their writes are held and written
+  // together at the end. A failed end fails the sync (CDBException).
+  task_sync::RowsetWriteBatch copyWrites(copy);
+  task_sync::RowsetWriteBatch masterWrites(master);
+  const task_sync::FieldPairs fields = task_sync::MergedFields(copy, master);
+  for (copy.MoveFirst(); !copy.IsEOF(); copy.MoveNext()) {
+    const std::string guid = FieldText(copy, "kxguid");
+    if (guid.empty()) continue;
+    if (HasIssue(master, guid)) {
+      const task_sync::MergeOutcome outcome = task_sync::UpdateRowset(copy, master, fields);
+      result.changedInCopy += outcome.changedA ? 1 : 0;
+      result.changedInMaster += outcome.changedB ? 1 : 0;
+      result.conflicts += (outcome.changedA && outcome.changedB) ? 1 : 0;
+    } else if (plan.added.count(guid) != 0) {
+      task_sync::InsertRowset(copy, master);
+      ++result.added;
+    }
+  }
+  for (master.MoveFirst(); !master.IsEOF(); master.MoveNext()) {
+    if (plan.deleted.count(FieldText(master, "kxguid")) == 0) continue;
+    master.Delete();
+    ++result.deleted;
+  }
+  masterWrites.Finish();
+  copyWrites.Finish();
 }
 
 }  // namespace
 
 bool TaskCopy::Sync(CODE4* context, const std::string& copyTable, const std::string& masterTable,
                     double lastSync) {
-  if (copyTable.empty() || masterTable.empty()) return false;
-  Rowset copy(context, copyTable, "T1");
-  Rowset master(context, masterTable, "T1");
-  // A table that cannot be opened is not an empty one: merging against it
-  // would delete the master's issues, so nothing is done.
-  if (!copy.IsOpen() || !master.IsOpen()) return false;
-  const bool copyIsEmpty = task_sync::HasNoRecords(copy);
-  const bool masterIsEmpty = task_sync::HasNoRecords(master);
-  if (copyIsEmpty && masterIsEmpty) return true;
+  return SyncIssues(context, copyTable, masterTable, lastSync).ok;
+}
 
-  // Both tables change issue after issue: their writes are held and written
-  // together at the end. A failed end fails the sync (CDBException).
-  task_sync::RowsetWriteBatch copyWrites(copy);
-  task_sync::RowsetWriteBatch masterWrites(master);
-  if (copyIsEmpty) {
-    for (master.MoveFirst(); !master.IsEOF(); master.MoveNext()) {
-      if (CreatedBefore(master, lastSync)) master.Delete();
-    }
-  } else if (masterIsEmpty) {
-    for (copy.MoveFirst(); !copy.IsEOF(); copy.MoveNext()) {
-      if (CreatedAfter(copy, lastSync)) task_sync::InsertRowset(copy, master);
-    }
-  } else {
-    const task_sync::FieldPairs fields = task_sync::MergedFields(copy, master);
-    for (copy.MoveFirst(); !copy.IsEOF(); copy.MoveNext()) {
-      if (HasIssue(master, FieldText(copy, "kxguid"))) {
-        task_sync::UpdateRowset(copy, master, fields);
-      } else if (CreatedAfter(copy, lastSync)) {
-        task_sync::InsertRowset(copy, master);
-      }
-    }
-    for (master.MoveFirst(); !master.IsEOF(); master.MoveNext()) {
-      if (!HasIssue(copy, FieldText(master, "kxguid")) && CreatedBefore(master, lastSync)) master.Delete();
-    }
+TaskSyncResult TaskCopy::SyncIssues(CODE4* context, const std::string& copyTable, const std::string& masterTable,
+                                    double lastSync) {
+  TaskSyncResult result;
+  if (copyTable.empty() || masterTable.empty()) return result;
+  if (SameFile(copyTable, masterTable)) {
+    result.refusal = kSameFileRefusal;
+    return result;
   }
-  masterWrites.Finish();
-  copyWrites.Finish();
-  return true;
+  task_sync::StagedTables staged;
+  const std::string copyPath = staged.Stage(copyTable);
+  const std::string masterPath = staged.Stage(masterTable);
+  {
+    Rowset copy(context, copyPath, "T1");
+    Rowset master(context, masterPath, "T1");
+    // A table that cannot be opened is not an empty one: merging against it
+    // would delete the master's issues, so nothing is done.
+    if (!copy.IsOpen() || !master.IsOpen()) return result;
+    const task_sync::SyncPlan plan = task_sync::PlanSync(copy, master, lastSync);
+    result.withoutIdentifier = plan.withoutIdentifier;
+    if (!plan.refusal.empty()) {
+      result.refusal = plan.refusal;
+      return result;
+    }
+    Merge(copy, master, plan, result);
+  }
+  staged.Commit();
+  result.ok = true;
+  return result;
 }
 
 bool TaskCopy::PreCheck(CODE4* context, const std::string& copyTable, const std::string& masterTable,
@@ -87,23 +116,49 @@ bool TaskCopy::PreCheck(CODE4* context, const std::string& copyTable, const std:
   Rowset masterDocuments(context, DocumentTableOf(masterTable), "T6");
   if (task_sync::HasNoRecords(copy) && task_sync::HasNoRecords(master)) return false;
 
-  std::vector<std::string> masterList;
-  std::vector<std::string> copyList;
-  for (copy.MoveFirst(); !copy.IsEOF(); copy.MoveNext()) {
-    if (!HasIssue(master, FieldText(copy, "kxguid"))) continue;
-    task_sync::GetConflicts(copy, master, &copyDocuments, &masterDocuments, lastSync, masterList, copyList);
+  std::string refusal;
+  if (SameFile(copyTable, masterTable)) refusal = kSameFileRefusal;
+  const task_sync::SyncPlan plan = refusal.empty() ? task_sync::PlanSync(copy, master, lastSync) : task_sync::SyncPlan{};
+  if (refusal.empty()) refusal = plan.refusal;
+  if (!refusal.empty()) {
+    report.push_back(refusal);
+    headline = refusal;
+    return true;
   }
 
-  if (!masterList.empty()) {
-    report.push_back(task_sync::kMasterListTitle);
-    report.insert(report.end(), masterList.begin(), masterList.end());
+  std::vector<std::string> masterList;
+  std::vector<std::string> copyList;
+  std::vector<std::string> addedList;
+  for (copy.MoveFirst(); !copy.IsEOF(); copy.MoveNext()) {
+    const std::string guid = FieldText(copy, "kxguid");
+    if (guid.empty()) continue;
+    if (plan.added.count(guid) != 0) addedList.push_back(task_sync::IssueHeading(copy));
+    if (!HasIssue(master, guid)) continue;
+    task_sync::GetConflicts(copy, master, &copyDocuments, &masterDocuments, lastSync, masterList, copyList);
   }
-  if (!copyList.empty()) {
-    if (!masterList.empty()) report.push_back("\r\n");
-    report.push_back(task_sync::kCopyListTitle);
-    report.insert(report.end(), copyList.begin(), copyList.end());
+  std::vector<std::string> deletedList;
+  for (master.MoveFirst(); !master.IsEOF(); master.MoveNext()) {
+    if (plan.deleted.count(FieldText(master, "kxguid")) != 0) deletedList.push_back(task_sync::IssueHeading(master));
   }
-  if (!copyList.empty() && masterList.empty()) headline = task_sync::kCopyHeadline;
-  if (!masterList.empty() && copyList.empty()) headline = task_sync::kMasterHeadline;
+
+  auto section = [&report](const char* title, const std::vector<std::string>& entries) {
+    if (entries.empty()) return;
+    if (!report.empty()) report.push_back("\r\n");
+    report.push_back(title);
+    report.insert(report.end(), entries.begin(), entries.end());
+  };
+  section(task_sync::kMasterListTitle, masterList);
+  section(task_sync::kCopyListTitle, copyList);
+  section(task_sync::kAddedListTitle, addedList);
+  section(task_sync::kDeletedListTitle, deletedList);
+  if (plan.withoutIdentifier > 0) {
+    if (!report.empty()) report.push_back("\r\n");
+    report.push_back(task_sync::WithoutIdentifierLine(plan.withoutIdentifier));
+  }
+
+  // Additions and deletions come from the copy.
+  const bool copyChanged = !copyList.empty() || !addedList.empty() || !deletedList.empty();
+  if (copyChanged && masterList.empty()) headline = task_sync::kCopyHeadline;
+  if (!masterList.empty() && !copyChanged) headline = task_sync::kMasterHeadline;
   return true;
 }

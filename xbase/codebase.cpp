@@ -405,7 +405,18 @@ WriteBatch::WriteBatch(DATA4* d4) {
   if (d4batch_begin(d4) == 0) table_ = d4->shared;
 }
 
-WriteBatch::~WriteBatch() { Finish(); }
+WriteBatch::~WriteBatch() {
+  if (!table_) return;
+  // Nobody is left to hear of a failure here: the environment's error stays
+  // what it was (the error on its way out is the one to report).
+  const int code = code_ ? code_->errorCode : 0;
+  std::string text = code_ ? code_->errorText : std::string();
+  Finish();
+  if (code_) {
+    code_->errorCode = code;
+    code_->errorText = std::move(text);
+  }
+}
 
 int WriteBatch::Finish() {
   if (!table_) return 0;

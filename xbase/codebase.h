@@ -177,7 +177,7 @@ class Table;
 // may be closed before the scope ends; its environment must outlive the
 // batch, which reports to it). Finish ends it and reports a failed
 // write (-1 and the environment's error); a batch left without Finish ends
-// in the destructor, and a failure then is left in the environment's error.
+// in the destructor, which leaves the environment's error as it was.
 class WriteBatch {
  public:
   explicit WriteBatch(DATA4* d4);

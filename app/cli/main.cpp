@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
   precheckCmd->add_option("COPY", precheck.copy)->required();
   precheckCmd->add_option("MASTER", precheck.master)->required();
   precheckCmd->add_option("--last-sync", precheck.lastSync)->required()->check(isoCheck);
+  precheckCmd->add_option("--user", precheck.user, "who reads the report (default: login name)");
   auto* syncCmd = cli.add_subcommand("sync", "merge a checked-out copy into its master");
   syncCmd->add_option("COPY", sync.copy)->required();
   syncCmd->add_option("MASTER", sync.master)->required();

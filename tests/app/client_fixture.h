@@ -21,6 +21,24 @@ inline std::string MakeClientFile(const testing_support::TempDir& dir, const std
   return base;
 }
 
+// What a command-line word did: its exit status and both outputs.
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a word (app::InitCommand ...) in-process with `options`.
+template <typename Command, typename Options>
+Outcome RunWord(Command command, const Options& options) {
+  std::ostringstream out, err;
+  Outcome r;
+  r.status = command(options, out, err);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
 inline std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

@@ -17,20 +17,11 @@
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using app_test::Outcome;
 
 template <typename Command, typename Options>
 Outcome RunCommand(Command command, const Options& options) {
-  std::ostringstream out, err;
-  Outcome r;
-  r.status = command(options, out, err);
-  r.out = out.str();
-  r.err = err.str();
-  return r;
+  return app_test::RunWord(command, options);
 }
 
 Json::Value ListJson(const app::ListOptions& options) {

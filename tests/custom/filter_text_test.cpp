@@ -15,6 +15,9 @@ TEST(FilterTerms, SplitOutsideStringConstants) {
   EXPECT_EQ(custom::SplitFilterTerms("a=1&b=2"), (V{"a=1", "b=2"}));
   EXPECT_EQ(custom::SplitFilterTerms("subject='R&D'&x=\"a&b\"&y=[c&d]"),
             (V{"subject='R&D'", "x=\"a&b\"", "y=[c&d]"}));
+  // A parenthesised group is one term.
+  EXPECT_EQ(custom::SplitFilterTerms("type='RN'&(status='N'|a=1&b=2)&priority='0'"),
+            (V{"type='RN'", "(status='N'|a=1&b=2)", "priority='0'"}));
 }
 
 TEST(FilterValues, QuotedSoTypedTextCannotEscape) {
@@ -36,6 +39,13 @@ TEST(StoredFilter, SplitAndCompose) {
            Case{"(status='N'|status=' ')&cleared=.F.&(x=1)", "(status='N'|status=' ')&cleared=.F.", "x=1"},
            Case{"subject='a&(b)'&cleared=.F.", "subject='a&(b)'&cleared=.F.", ""},
            Case{"cleared=.T.&(a=1&(b=2))", "cleared=.T.", "a=1&(b=2)"},
+           // The editor's Not Started group is part of the simple filter,
+           // wherever it stands, and nothing after it is lost.
+           Case{"type='RN'&(status='N'|status=' ')&priority='0'", "type='RN'&(status='N'|status=' ')&priority='0'", ""},
+           Case{"type='RN'&(status='N'|status=' ')", "type='RN'&(status='N'|status=' ')", ""},
+           Case{"type='RN'&(status='N'|status=' ')&(x=1)", "type='RN'&(status='N'|status=' ')", "x=1"},
+           // Unbalanced parentheses: the first "&(" up to the last ")".
+           Case{"a=1&(b=2))&c=3", "a=1", "b=2)"},
        }) {
     const custom::StoredFilterParts parts = custom::SplitStoredFilter(c.stored);
     EXPECT_EQ(parts.simple, c.simple) << c.stored;
@@ -52,8 +62,11 @@ TEST(RewriteTypeConditions, TypeTermsBecomeIssueTypeCalls) {
            Case{"status<>'C'", "status<>'C'"},
            Case{"type='RN'&status<>'C'", "ISSUETYPE('RN')&status<>'C'"},
            Case{"status<>'C'&Type='CI'&type='RN'", "status<>'C'&ISSUETYPE('CI')&ISSUETYPE('RN')"},
-           // Only a lower-case "type" somewhere in the rest starts the rewrite.
-           Case{"type='RN'&TYPE='CI'", "ISSUETYPE('RN')&TYPE='CI'"},
+           // The field name in any case, with blanks around "=".
+           Case{"type='RN'&TYPE = 'CI'", "ISSUETYPE('RN')&ISSUETYPE('CI')"},
+           // Each type comparison on its own, also inside an OR group.
+           Case{"status<>'C'&(type='RN'|type='CI')", "status<>'C'&(ISSUETYPE('RN')|ISSUETYPE('CI'))"},
+           Case{"objecttype='RN'&ISSUETYPE('CI')", "objecttype='RN'&ISSUETYPE('CI')"},
            Case{"type='  '", "ISSUETYPE('  ')"},
            Case{"type<>'RN'", "type<>'RN'"},  // no single value to test
            Case{"subject='type'&a=1", "subject='type'&a=1"},
@@ -71,7 +84,12 @@ TEST(ExpandViewFilter, PlaceholdersAndTypes) {
   EXPECT_EQ(ExpandViewFilter("docid='XDOC'", ctx), "docid='DocGuid22CharactersAAA'");
   EXPECT_EQ(ExpandViewFilter("docid='XDOC'", FilterContext{true, "jdoe", ""}), "docid=''");
   EXPECT_EQ(ExpandViewFilter("docid='XDOC'", FilterContext{false, "jdoe", ""}), "docid='XDOC'");
-  EXPECT_EQ(ExpandViewFilter("type='RN'&(type='CI'|x=1)", ctx), "ISSUETYPE('RN')&(ISSUETYPE('CI'|x=1))");
+  EXPECT_EQ(ExpandViewFilter("type='RN'&(type='CI'|x=1)", ctx), "ISSUETYPE('RN')&(ISSUETYPE('CI')|x=1)");
+  EXPECT_EQ(ExpandViewFilter("status<>'C'&(type='RN'|type='CI')", ctx),
+            "status<>'C'&(ISSUETYPE('RN')|ISSUETYPE('CI'))");
+  // Placeholders inside a longer typed value are text.
+  EXPECT_EQ(ExpandViewFilter("subject='TAXMEMO'&desc=[XDOC list]", ctx), "subject='TAXMEMO'&desc=[XDOC list]");
+  EXPECT_EQ(ExpandViewFilter("subject=\"XME\"", ctx), "subject='jdoe'");
   // A user id holding a quote stays inside its constant.
   EXPECT_EQ(ExpandViewFilter("isassigned('XME',assignedto)", FilterContext{true, "O'Brien", ""}),
             "isassigned(\"o'brien\",assignedto)");

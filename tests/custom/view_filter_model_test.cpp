@@ -159,6 +159,23 @@ TEST_F(FilterModel, NotStartedIsOneConditionWithItsBlankStatus) {
   EXPECT_EQ(model.Combo(FilterControl::Status).Selected().text, "Not Started");
   EXPECT_EQ(model.Combo(FilterControl::Cleared).Selected().text, "Not Cleared");
   EXPECT_EQ(model.Additional(), "");
+  // Every condition the model writes around it reads back, whatever follows it.
+  for (const char* last : {"", "Low", "High"}) {
+    SCOPED_TRACE(last);
+    model.ParseSimpleFilter("");
+    Select(FilterControl::Type, "Review note");
+    Select(FilterControl::Status, "Not Started");
+    if (*last) Select(FilterControl::Priority, last);
+    const std::string stored = model.StoredFilter();
+    const std::vector<int> selections = Selections();
+    model.ParseSimpleFilter("");
+    model.Load(stored);
+    EXPECT_EQ(Selections(), selections) << stored;
+    EXPECT_EQ(model.Additional(), "");
+    EXPECT_EQ(model.StoredFilter(), stored);
+  }
+  model.Load("type='RN'&(status='N'|status=' ')&priority='0'");
+  EXPECT_EQ(model.Combo(FilterControl::Priority).Selected().text, "High");
   // The older unparenthesised form reads the same.
   model.ParseSimpleFilter("status='N'|status=' '");
   EXPECT_EQ(model.Combo(FilterControl::Status).Selected().text, "Not Started");

@@ -4,11 +4,13 @@
 
 #include <cctype>
 #include <map>
+#include <memory>
 
 #include "platform/guid.h"
 #include "store/codebase_rowset.h"
 #include "store/rowset_list.h"
 #include "tests/store/issue_table.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -50,6 +52,50 @@ TEST(CodeBaseRowset, OpensByPathOrByAliasAndMissingTableIsNoError) {
   EXPECT_TRUE(missing.IsEOF());
   EXPECT_EQ(missing.Seek("1", "T14"), -1);
   EXPECT_EQ(t.code.errorCode, 0);
+}
+
+// A table stays open while any rowset uses it: the rowset that opened it by
+// path hands it to one that found it by its alias.
+TEST(CodeBaseRowset, ATableSharedByAliasOutlivesTheRowsetThatOpenedIt) {
+  IssueTable t({"3", "1", "2"});
+  d4close(t.table);  // only the rowsets have the table now
+  t.table = nullptr;
+  auto owner = std::make_unique<CodeBaseRowset::Rowset>(&t.code, t.path, "T14");
+  ASSERT_TRUE(owner->IsOpen());
+  CodeBaseRowset::Rowset byAlias(&t.code, "ts", "T14");
+  ASSERT_EQ(byAlias.GetTable(), owner->GetTable());
+  owner.reset();
+  EXPECT_EQ(Ids(byAlias), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_NE(d4data(&t.code, "ts"), nullptr);
+}
+
+// Errors belong to the call that caused them: closing a rowset neither
+// clears an error that other code raised nor leaves one of its own.
+TEST(CodeBaseRowset, ClosingARowsetLeavesOtherCodesErrorAlone) {
+  IssueTable t({"1"});
+  {
+    CodeBaseRowset::Rowset rows(&t.code, t.path, "T14");
+    error4set(&t.code, -99);
+  }
+  EXPECT_EQ(t.code.errorCode, -99);
+  error4set(&t.code, 0);
+}
+
+// A write batch left unfinished (an error on its way out of the scope) that
+// then fails to write leaves the environment's error as it was: a later,
+// unrelated call does not raise it.
+TEST(CodeBaseRowset, AnUnfinishedBatchThatFailsLeavesNoErrorBehind) {
+  IssueTable t({"1"});
+  CodeBaseRowset::Rowset rows(&t.code, t.path, "T14");
+  rows.MoveFirst();
+  {
+    const testing_support::FileSizeLimit limit(1);
+    xbase::WriteBatch batch(rows.GetTable());
+    rows.SetValue("desc", Variable(std::string(5000, 'd')), true);
+  }
+  EXPECT_EQ(t.code.errorCode, 0) << t.code.errorText;
+  CodeBaseRowset::Rowset other(&t.code, "ts", "T14");
+  EXPECT_NO_THROW(other.MoveFirst());
 }
 
 TEST(CodeBaseRowset, RegistersPerEnvironment) {

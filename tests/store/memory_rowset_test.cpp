@@ -40,6 +40,17 @@ TEST(MemoryRowset, RowsAreAddressedByRecordNumber) {
   EXPECT_TRUE(rows.SetValueIn(20, "note", Variable("twenty")));  // grows past the first allocation
   EXPECT_EQ(rows.GetRecordCount(), 21);
   EXPECT_EQ(rows.ValueIn(5, "note").ToString(), "five");
+
+  // A bookmark this rowset never handed out is refused; the rowset stays put
+  // and does not grow towards it.
+  rows.SetBookmark(CodeBaseRowset::Bookmark(5));
+  for (std::uint32_t bogus : {22u, 0x10000u, 0xFFFFFFFEu}) {
+    EXPECT_FALSE(rows.SetBookmark(CodeBaseRowset::Bookmark(bogus))) << bogus;
+    EXPECT_EQ(rows.GetCurrentRow(), 5);
+  }
+  EXPECT_TRUE(rows.SetBookmark(CodeBaseRowset::Bookmark(21)));  // the next new row
+  rows.SetValue("note", Variable("new"));
+  EXPECT_EQ(rows.GetRecordCount(), 22);
 }
 
 TEST(MemoryRowset, WalksRowsAndAddsColumns) {

@@ -89,6 +89,21 @@ TEST(NewIssue, DefaultsFillANewRecord) {
   platform::SetProfilePaths("", "");
 }
 
+// A value the engine refuses is reported by the field's name, and its error
+// does not stay behind for a later, unrelated call.
+TEST(NewIssue, RefusedDefaultsAreReportedAndLeaveNoErrorBehind) {
+  testing_support::FakeFrame frame;
+  frame.currentUser = "J\xE2\x9C\x93";  // a check mark: no character of the table's code page
+  testing_support::ScopedMainWindow window(&frame);
+  IssueTable t({"4"});
+  ASSERT_EQ(d4append_start(t.table, 0), 0);
+  d4blank(t.table);
+  EXPECT_EQ(SetNewIssueDefaults(t.table, nullptr), std::vector<std::string>{"createdby"});
+  EXPECT_EQ(t.code.errorCode, 0);
+  EXPECT_EQ(GetIssueFieldText(t.table, "status"), "N");  // the others are written
+  ASSERT_EQ(d4append(t.table), 0);
+}
+
 TEST(NewIssue, FilterValuesAreWrittenIntoTheNewRecord) {
   IssueTable t;
   AddSettingsTable(t);
@@ -101,6 +116,9 @@ TEST(NewIssue, FilterValuesAreWrittenIntoTheNewRecord) {
       {"docid='DOC1' & status<>'C' & isassigned('bob',assignedto)",
        {{"docid", "DOC1"}, {"status", ""}, {"assignedto", "bob"}}},
       {"subject=\"A & B\" & priority='0'", {{"subject", "A & B"}, {"priority", "0"}}},
+      // The quoting the filter editor writes, and its Not Started group.
+      {"subject=[Bob's \"R&D\" budget]&priority='0'", {{"subject", "Bob's \"R&D\" budget"}, {"priority", "0"}}},
+      {"(status='N'|status=' ')&priority='2'", {{"priority", "2"}}},
       {"type='rf'", {{"type", "rf"}, {"roll", "T"}, {"archive", "T"}}},
       {"type='PL' & cleared=.T.", {{"type", "PL"}, {"roll", "F"}, {"archive", "F"}, {"cleared", "T"}}},
       {"nosuch='x' & ISASSIGNED('amy',assignedto) & isassigned('XME',createdby)",

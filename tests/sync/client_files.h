@@ -43,6 +43,11 @@ void AddSettings(CODE4& c4, const std::string& basePath, char type, const std::s
 // The long_desc text of a settings record; "<none>" when there is none.
 std::string ReadSettings(CODE4& c4, const std::string& basePath, char type, const std::string& number);
 
+// Every file under `folder` (path relative to it -> its bytes), staging
+// folders included: two snapshots are equal when nothing was changed, added
+// or left behind.
+std::map<std::string, std::string> Snapshot(const std::string& folder);
+
 // What the engine's consistency check finds wrong with the four tables of a
 // client file; empty when all is well.
 std::vector<std::string> CheckClientFile(const std::string& basePath);

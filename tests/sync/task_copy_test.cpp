@@ -7,6 +7,7 @@
 
 #include "app/client_file/schema.h"
 #include "client_files.h"
+#include "custom/issue_types.h"
 #include "custom/type_references.h"
 #include "tests/support/file_size_limit.h"
 #include "store/db_exception.h"
@@ -364,7 +365,29 @@ TEST_F(TaskCopyTest, AFailedWriteAtTheEndOfARunFailsTheCopy) {
   TaskCopyOptions withAnnotations = issuesOnly;
   withAnnotations.overwriteExisting = true;
   withAnnotations.annotationFilter = &everything;
+  const auto before = sync_test::Snapshot(dir.path().string());
   EXPECT_EQ(failureUnder(issueFiles, withAnnotations).rfind("[Quorvane] [CodeBaseRowset] ", 0), 0u);
+  // The failed copy changed nothing: not the issues written before the
+  // annotations failed, and no staged file is left behind.
+  EXPECT_TRUE(sync_test::Snapshot(dir.path().string()) == before);
+}
+
+// An issue without an identifier could never be found in the destination
+// again: it is skipped and reported instead of added by every copy.
+TEST_F(TaskCopyTest, IssuesWithoutAnIdentifierAreSkippedAndReported) {
+  AddRecord(c4, SourceTable("ts"), Issue(1, "1", 3, {{"kxguid", ""}}));
+  AddRecord(c4, SourceTable("ts"), Issue(2, "2", 3));
+  TaskCopyOptions options;
+  options.copyIssues = true;
+  for (int run = 0; run < 2; ++run) {
+    const TaskCopyResult result = CopyWith(options);
+    EXPECT_EQ(result.issuesAdded, run == 0 ? 1 : 0);
+    ASSERT_EQ(result.skipped.size(), 1u);
+    EXPECT_EQ(result.skipped[0].kind, CopySkip::Kind::Issue);
+    EXPECT_EQ(result.skipped[0].id, "1");
+    EXPECT_EQ(result.skipped[0].reason, kNoIdentifierReason);
+  }
+  EXPECT_EQ(sync_test::AllRecords(c4, DestinationTable("ts")).size(), 1u);
 }
 
 // --- Types and views ---------------------------------------------------------------
@@ -470,6 +493,21 @@ TEST_F(TaskCopyTest, ReplacingTypesKeepsTypesInUseUnlessTheQuestionAllowsIt) {
             (std::vector<std::string>{"RN=Review Note"}));
   EXPECT_EQ(FindByGuid(c4, DestinationTable("ts"), Guid(1))["type"], "");
   EXPECT_EQ(sync_test::AllRecords(c4, DestinationTable("sh"))[0]["access"], "");
+}
+
+TEST_F(TaskCopyTest, ReplacingTypesKeepsATypeThatIssuesHoldAmongSeveral) {
+  sync_test::AddSettings(c4, source, 'C', "KX", Block({{{"id", "RN"}, {"name", "Review Note"}}}, {}));
+  sync_test::AddSettings(c4, destination, 'C', "KX",
+                         Block({{{"id", "RN"}, {"name", "Review Note"}}, {{"id", "ML"}, {"name", "In a list"}}}, {}));
+  AddRecord(c4, DestinationTable("ts"),
+            Issue(1, "1", 3, {{"type", "--"}, {"exinfo", custom::SetChosenIssueTypes("", {"RN", "ml"})}}));
+  TaskCopyOptions options;
+  options.copyTypes = true;
+  options.replaceTypes = true;
+  const TaskCopyResult result = CopyWith(options);
+  EXPECT_EQ(result.typesRemoved, 0);
+  ASSERT_EQ(result.skipped.size(), 1u);
+  EXPECT_EQ(result.skipped[0].id, "ML");
 }
 
 TEST_F(TaskCopyTest, ViewsAreMergedIntoBothBlocksAndTheHostIsNotified) {

@@ -6,6 +6,8 @@
 #include "tests/support/file_size_limit.h"
 #include "store/db_exception.h"
 #include "tests/support/temp_dir.h"
+#include "custom/issue_types.h"
+#include "sync/sync_plan.h"
 #include "sync/task_copy.h"
 
 namespace {
@@ -93,7 +95,7 @@ TEST_F(TaskSyncTest, ARoundTripLeavesTheMasterHoldingWhatTheRulesSay) {
   EXPECT_EQ(thirty["completeby"], "bob");
   EXPECT_EQ(InMaster(4), InCopy(4));
   EXPECT_EQ(InMaster(5)["id"], "");   // its number belongs to issue 7 in the master
-  EXPECT_EQ(InMaster(5)["createdon"], "");  // createdon is not carried over
+  EXPECT_EQ(InMaster(5)["createdon"], Stamp(12));  // an added issue keeps its creation date
   EXPECT_EQ(InMaster(6)["id"], "60");
   EXPECT_TRUE(InMaster(8).empty());
   EXPECT_EQ(InMaster(7)["id"], "5");
@@ -133,18 +135,24 @@ TEST_F(TaskSyncTest, EqualStampsGiveTheCopyTheMastersValuesWhereTheyDiffer) {
   EXPECT_EQ(before.at("cleared"), "F");
 }
 
-// Changes are written together at the end; when that write fails the sync
-// fails with the database exception instead of answering true.
-TEST_F(TaskSyncTest, AFailedWriteAtTheEndFailsTheSync) {
+// A sync that fails, here when the held changes cannot be written, fails
+// with the database exception and leaves both files exactly as they were.
+TEST_F(TaskSyncTest, AFailedSyncFailsAndLeavesBothFilesAsTheyWere) {
   AddToBoth(Issue(1, "1", 5));
+  AddRecord(c4, copy + "ts.dbf", Issue(1, "1", 5, {{"kxdated", Stamp(12)}, {"subject", "changed in the copy"}}));
   AddRecord(c4, copy + "ts.dbf", Issue(2, "2", 12, {{"desc", std::string(2000, 'd')}}));
+  AddRecord(c4, master + "ts.dbf", Issue(9, "9", 12, {{"desc", std::string(100000, 'm')}}));
+  std::uintmax_t largest = 0;
+  for (const auto& [name, bytes] : sync_test::Snapshot(dir.path().string())) largest = std::max<std::uintmax_t>(largest, bytes.size());
+  const auto before = sync_test::Snapshot(dir.path().string());
   try {
-    const testing_support::FileSizeLimit limit(1);
+    const testing_support::FileSizeLimit limit(largest);
     Sync();
     ADD_FAILURE() << "the sync answered instead of failing";
   } catch (const CDBException& e) {
     EXPECT_EQ(std::string(e.what()).rfind("[Quorvane] [CodeBaseRowset] ", 0), 0u) << e.what();
   }
+  EXPECT_TRUE(sync_test::Snapshot(dir.path().string()) == before);
 }
 
 // A deleted record that was not yet packed away is no issue: one deleted in
@@ -170,22 +178,141 @@ TEST_F(TaskSyncTest, DeletedRecordsThatAreNotPackedCountAsGone) {
   EXPECT_TRUE(InMaster(3).empty());
 }
 
-TEST_F(TaskSyncTest, OneEmptySideIsFilledOrEmptiedByCreationTime) {
-  // Empty copy: the master keeps only what was created after the last synchronisation.
-  AddRecord(c4, master + "ts.dbf", Issue(1, "1", 5));
-  AddRecord(c4, master + "ts.dbf", Issue(2, "2", 12));
-  ASSERT_TRUE(Sync());
-  EXPECT_TRUE(InMaster(1).empty());
-  EXPECT_FALSE(InMaster(2).empty());
+// A copy that holds none of the master's issues from before the last
+// synchronisation did not delete them: it is refused, and the master keeps
+// every issue. The report before the sync says the same.
+TEST_F(TaskSyncTest, ACopyThatHoldsNoneOfTheMastersOlderIssuesIsRefused) {
+  for (int n = 1; n <= 5; ++n) AddRecord(c4, master + "ts.dbf", Issue(n, std::to_string(n), 5));
+  struct Case {
+    const char* what;
+    std::vector<Fields> inCopy;
+  };
+  const std::vector<Case> cases = {
+      {"a new, empty client file", {}},
+      {"another client file", {Issue(50, "50", 4), Issue(51, "51", 12)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string other = dir.File(std::string("other") + std::to_string(&c - cases.data()));
+    sync_test::CreateClientFile(c4, other);
+    for (const Fields& issue : c.inCopy) AddRecord(c4, other + "ts.dbf", issue);
 
-  // Empty master: it receives what the copy created after the last synchronisation.
-  const std::string other = dir.File("other");
-  sync_test::CreateClientFile(c4, other);
+    std::vector<std::string> report;
+    std::string headline;
+    ASSERT_TRUE(TaskCopy::PreCheck(&c4, other + "ts.dbf", master + "ts.dbf", report, lastSync, headline));
+    EXPECT_EQ(report, std::vector<std::string>{task_sync::kNotThisMasterRefusal});
+    EXPECT_EQ(headline, task_sync::kNotThisMasterRefusal);
+
+    const TaskSyncResult result = TaskCopy::SyncIssues(&c4, other + "ts.dbf", master + "ts.dbf", lastSync);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.refusal, task_sync::kNotThisMasterRefusal);
+    EXPECT_EQ(sync_test::AllRecords(c4, master + "ts.dbf").size(), 5u);
+    EXPECT_EQ(sync_test::AllRecords(c4, other + "ts.dbf").size(), c.inCopy.size());
+  }
+  // The master itself is no checked-out copy of it.
+  EXPECT_EQ(TaskCopy::SyncIssues(&c4, master + "ts.dbf", master + "ts.dbf", lastSync).refusal,
+            "The checked out copy and the master are the same file.");
+
+  // A copy that holds one of them, even deleted, is a copy: what it deleted goes.
+  AddRecord(c4, copy + "ts.dbf", Issue(3, "3", 5));
+  sync_test::DeleteRecord(c4, copy + "ts.dbf", Guid(3));
+  const TaskSyncResult result = TaskCopy::SyncIssues(&c4, copy + "ts.dbf", master + "ts.dbf", lastSync);
+  EXPECT_TRUE(result.ok) << result.refusal;
+  EXPECT_EQ(result.deleted, 5);
+  EXPECT_TRUE(sync_test::AllRecords(c4, master + "ts.dbf").empty());
+}
+
+TEST_F(TaskSyncTest, AnEmptyMasterReceivesWhatTheCopyCreatedAfterTheLastSynchronisation) {
   AddRecord(c4, copy + "ts.dbf", Issue(3, "3", 5));
   AddRecord(c4, copy + "ts.dbf", Issue(4, "4", 12));
-  ASSERT_TRUE(TaskCopy::Sync(&c4, copy + "ts.dbf", other + "ts.dbf", lastSync));
-  EXPECT_TRUE(FindByGuid(c4, other + "ts.dbf", Guid(3)).empty());
-  EXPECT_FALSE(FindByGuid(c4, other + "ts.dbf", Guid(4)).empty());
+  const TaskSyncResult result = TaskCopy::SyncIssues(&c4, copy + "ts.dbf", master + "ts.dbf", lastSync);
+  ASSERT_TRUE(result.ok);
+  EXPECT_EQ(result.added, 1);
+  EXPECT_TRUE(InMaster(3).empty());
+  EXPECT_FALSE(InMaster(4).empty());
+}
+
+// The report names every issue the sync will add to the master or delete
+// from it, besides the changed fields, and the sync's counts agree.
+TEST_F(TaskSyncTest, PreCheckListsAdditionsAndDeletionsAndSyncCountsThem) {
+  AddToBoth(Issue(1, "1", 5));
+  AddRecord(c4, master + "ts.dbf", Issue(2, "2", 5, {{"subject", "Gone"}}));  // deleted in the copy
+  AddRecord(c4, copy + "ts.dbf", Issue(6, "6", 12, {{"subject", "Brand new"}}));
+  AddRecord(c4, copy + "ts.dbf", Issue(7, "7", 12, {{"kxguid", ""}}));  // no identifier
+  // 8: changed on both sides, in different groups.
+  AddRecord(c4, copy + "ts.dbf", Issue(8, "8", 5, {{"kxdater", Stamp(12)}, {"status", "I"}}));
+  AddRecord(c4, master + "ts.dbf", Issue(8, "8", 5, {{"kxdated", Stamp(12)}, {"priority", "0"}}));
+  std::vector<std::string> report;
+  std::string headline;
+  ASSERT_TRUE(TaskCopy::PreCheck(&c4, copy + "ts.dbf", master + "ts.dbf", report, lastSync, headline));
+  const std::vector<std::string> tail(report.end() - 7, report.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"Issues that will be added to the master file:",
+                                            "\r\n  Issue 'Brand new' assigned to 'SUP'", "\r\n",
+                                            "Issues that will be deleted from the master file:",
+                                            "\r\n  Issue 'Gone' assigned to 'SUP'", "\r\n",
+                                            "1 issue without an identifier will be left alone."}));
+
+  const TaskSyncResult result = TaskCopy::SyncIssues(&c4, copy + "ts.dbf", master + "ts.dbf", lastSync);
+  ASSERT_TRUE(result.ok);
+  EXPECT_EQ(result.added, 1);
+  EXPECT_EQ(result.deleted, 1);
+  EXPECT_EQ(result.changedInMaster, 1);
+  EXPECT_EQ(result.changedInCopy, 1);
+  EXPECT_EQ(result.conflicts, 1);
+  EXPECT_EQ(result.withoutIdentifier, 1);
+  // The issue without an identifier stays out of the master, also the next time.
+  ASSERT_TRUE(Sync());
+  EXPECT_EQ(sync_test::AllRecords(c4, master + "ts.dbf").size(), 3u);  // 1 6 8
+}
+
+// An issue's several types travel with its type, by the description stamp;
+// whatever else its exinfo holds stays.
+TEST_F(TaskSyncTest, TypeListsTravelWithTheTypeByTheDescriptionStamp) {
+  const std::string rnCi = custom::SetChosenIssueTypes("", {"RN", "CI"});
+  const std::string pbCi = custom::SetChosenIssueTypes("", {"PB", "CI"});
+  const std::string rnWithMore = custom::SetChosenIssueTypes("<settings><note>kept</note></settings>", {"RN"});
+  // 1: the copy gave it several types later.
+  AddRecord(c4, copy + "ts.dbf", Issue(1, "1", 5, {{"kxdated", Stamp(12)}, {"type", "--"}, {"exinfo", rnCi}}));
+  AddRecord(c4, master + "ts.dbf", Issue(1, "1", 5, {{"type", "RN"}}));
+  // 2: the master changed its list later.
+  AddRecord(c4, copy + "ts.dbf", Issue(2, "2", 5, {{"type", "--"}, {"exinfo", rnWithMore}}));
+  AddRecord(c4, master + "ts.dbf", Issue(2, "2", 5, {{"kxdated", Stamp(12)}, {"type", "--"}, {"exinfo", pbCi}}));
+  ASSERT_TRUE(Sync());
+  auto typesOf = [](const Fields& issue) {
+    return issue.at("type") + ":" + [&] {
+      std::string ids;
+      for (const std::string& id : custom::GetChosenIssueTypes(issue.at("exinfo"))) ids += id + ",";
+      return ids;
+    }();
+  };
+  EXPECT_EQ(typesOf(InMaster(1)), "--:RN,CI,");
+  EXPECT_EQ(typesOf(InCopy(2)), "--:PB,CI,");
+  EXPECT_NE(InCopy(2)["exinfo"].find("kept"), std::string::npos);
+  EXPECT_EQ(InMaster(2)["exinfo"], pbCi);
+}
+
+// Two checked-out copies synchronised one after the other with the same
+// master: the issue the first one added is kept by the second, with its
+// creation date and its types, and nothing else is lost.
+TEST_F(TaskSyncTest, TwoCopiesSynchronisedInTurnLoseNothing) {
+  const std::string second = dir.File("second");
+  sync_test::CreateClientFile(c4, second);
+  for (int n = 1; n <= 3; ++n) {
+    AddToBoth(Issue(n, std::to_string(n), 5));
+    AddRecord(c4, second + "ts.dbf", Issue(n, std::to_string(n), 5));
+  }
+  const std::string types = custom::SetChosenIssueTypes("", {"RN", "CI"});
+  AddRecord(c4, copy + "ts.dbf", Issue(10, "10", 12, {{"type", "--"}, {"exinfo", types}}));
+  ASSERT_TRUE(Sync());
+  ASSERT_TRUE(TaskCopy::Sync(&c4, second + "ts.dbf", master + "ts.dbf", lastSync));
+
+  EXPECT_EQ(sync_test::AllRecords(c4, master + "ts.dbf").size(), 4u);
+  const Fields added = InMaster(10);
+  ASSERT_FALSE(added.empty());
+  EXPECT_EQ(added.at("createdon"), Stamp(12));
+  EXPECT_EQ(added.at("type"), "--");
+  EXPECT_EQ(custom::GetChosenIssueTypes(added.at("exinfo")), (std::vector<std::string>{"RN", "CI"}));
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(InMaster(n).at("createdon"), Stamp(5));
 }
 
 TEST_F(TaskSyncTest, BadPathsChangeNothing) {

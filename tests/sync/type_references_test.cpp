@@ -1,5 +1,7 @@
 #include "custom/type_references.h"
 
+#include "custom/issue_types.h"
+
 #include <gtest/gtest.h>
 
 #include "client_files.h"
@@ -19,6 +21,8 @@ class TypeReferencesTest : public ::testing::Test {
     tables = custom::TypeReferenceTablesAt(base);
     AddRecord(c4, base + "ts.dbf", sync_test::Issue(1, "1", 3, {{"type", "rn"}}));
     AddRecord(c4, base + "ts.dbf", sync_test::Issue(2, "2", 3, {{"type", "CI"}}));
+    AddRecord(c4, base + "ts.dbf",
+              sync_test::Issue(3, "3", 3, {{"type", "--"}, {"exinfo", custom::SetChosenIssueTypes("", {"PB", "xy"})}}));
     AddRecord(c4, base + "sh.dbf", {{"kxguid", "DOC1"}, {"access", "CI"}});
     AddRecord(c4, base + "sh.dbf", {{"kxguid", "DOC2"}, {"access", "PB"}});
   }
@@ -33,6 +37,7 @@ class TypeReferencesTest : public ::testing::Test {
 TEST_F(TypeReferencesTest, FindsTypesUsedByIssuesOrDocumentsIgnoringCase) {
   EXPECT_EQ(custom::CheckTypeReferences(&c4, tables, "RN"), TypeUse::Used);  // an issue, other case
   EXPECT_EQ(custom::CheckTypeReferences(&c4, tables, "PB"), TypeUse::Used);  // a document only
+  EXPECT_EQ(custom::CheckTypeReferences(&c4, tables, "XY"), TypeUse::Used);  // among several types
   EXPECT_EQ(custom::CheckTypeReferences(&c4, tables, "XX"), TypeUse::Unused);
   custom::TypeReferenceTables missing{dir.File("none") + "ts.dbf", dir.File("none") + "sh.dbf"};
   EXPECT_EQ(custom::CheckTypeReferences(&c4, missing, "RN"), TypeUse::Unknown);
@@ -61,9 +66,14 @@ TEST_F(TypeReferencesTest, ReleasingATypeInUseAsksAndClearsOnlyWithYes) {
   EXPECT_EQ(documents[0].at("access"), "");
   EXPECT_EQ(documents[1].at("access"), "PB");
 
+  // Taken out of a list of several types, the one type left becomes the issue's type.
+  host.Answer({host::IDYES});
+  EXPECT_TRUE(custom::ReleaseTypeReferences(&c4, tables, "XY", &question));
+  EXPECT_EQ(TypeOf(3), "PB");
+
   // An unused type goes without a question.
   EXPECT_TRUE(custom::ReleaseTypeReferences(&c4, tables, "XX", &question));
-  EXPECT_EQ(host.MessageBoxes().size(), 2u);
+  EXPECT_EQ(host.MessageBoxes().size(), 3u);
   EXPECT_TRUE(sync_test::CheckClientFile(base).empty());
 }
 
