@@ -9,6 +9,7 @@
 #include "custom/column_names.h"
 #include "custom/filter_text.h"
 #include "custom/issue_types.h"
+#include "grid/sort_fields.h"
 #include "platform/date_time.h"
 #include "platform/guid.h"
 #include "store/issue_codes.h"
@@ -185,26 +186,11 @@ std::string FlattenError(std::string text) {
 
 std::vector<std::pair<std::string, int>> ParseSortString(std::string_view text) {
   std::vector<std::pair<std::string, int>> out;
-  std::vector<std::string> parts = ParseColumnList(text);
-  for (std::size_t i = 0; i < parts.size(); i += 2) {
-    const int direction = (i + 1 < parts.size() && Trim(parts[i + 1]) == "-1") ? -1 : 1;
-    out.emplace_back(user_text::ToLower(Trim(parts[i])), direction);
-  }
+  for (const grid::SortField& field : grid::ParseSortFields(text)) out.emplace_back(field.key, field.descending ? -1 : 1);
   return out;
 }
 
-std::vector<std::string> ParseColumnList(std::string_view text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find(';', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string item = Trim(text.substr(start, end - start));
-    if (!item.empty()) out.push_back(item);
-    start = end + 1;
-  }
-  return out;
-}
+std::vector<std::string> ParseColumnList(std::string_view text) { return grid::ParseColumnList(text); }
 
 std::optional<IssueListing> ListIssues(ClientSession& session, const ListRequest& request, std::string& error) {
   if (!request.document.empty()) {

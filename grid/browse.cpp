@@ -195,27 +195,32 @@ void CBrowse::RefreshRecord(long record) {
     Refresh();
     return;
   }
-  long position = PositionOf(record);
-  bool wasCurrent = position != kNoRow && position == current_;
-  bool selected = position != kNoRow && selection_.IsSelected(position);
+  const long currentRecord = GetCurrentRecord();
+  const long position = PositionOf(record);
+  const bool selected = position != kNoRow && selection_.IsSelected(position);
   if (position != kNoRow) {
     order_.records.erase(order_.records.begin() + position);
     selection_.Erase(position);
   }
-  bool shown = data_->GoToRecord(record) && data_->CurrentMatchesFilter();
-  if (shown) {
-    long place = InsertPosition(*data_, Levels(sort_), order_.records, record);
+  long place = kNoRow;
+  if (data_->GoToRecord(record) && data_->CurrentMatchesFilter()) {
+    place = InsertPosition(*data_, Levels(sort_), order_.records, record);
     order_.records.insert(order_.records.begin() + place, static_cast<std::uint32_t>(record));
     selection_.Insert(place);
     selection_.Set(place, selected);
-    if (wasCurrent) current_ = place;
-    else if (position != kNoRow && current_ > position && place <= current_) { /* unchanged place */ }
   }
-  if (wasCurrent && !shown) current_ = std::min(position, GetRowCount() - 1);
+  // The current record keeps its row wherever it went; when it left the
+  // filter, the row that took its place becomes current.
+  if (currentRecord > 0) {
+    long now = PositionOf(currentRecord);
+    if (now != kNoRow) current_ = now;
+    else if (GetRowCount() > 0) current_ = std::clamp(position, 0L, GetRowCount() - 1);
+    else current_ = HasInsertRow() ? kInsertRow : kNoRow;
+  }
   if (current_ == kNoRow && GetRowCount() > 0) current_ = 0;
   if (current_ >= 0) MakeRecordCurrent(current_);
   // A record that kept its place only needs its texts redrawn.
-  if (shown && position != kNoRow && PositionOf(record) == position) NotifyChanged(position, position);
+  if (place != kNoRow && place == position) NotifyChanged(position, position);
   else NotifyReset();
 }
 

@@ -114,6 +114,8 @@ bool KXShellExecute(const std::string& operation, const std::string& target) {
   return CurrentHostServices().ShellExecute(operation, target);
 }
 
+std::optional<std::uint32_t> KXChooseColor(std::uint32_t initial) { return CurrentHostServices().ChooseColor(initial); }
+
 void CBalloonHelp::LaunchBalloon(const std::string& caption, const std::string& text, int controlId, unsigned icon) {
   CurrentHostServices().Balloon(caption, text, controlId, icon);
 }

@@ -6,7 +6,9 @@
 // until then a console implementation answers, suitable for command-line
 // programs: message boxes go to stderr and answer the default button.
 
+#include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include <json/value.h>
@@ -59,6 +61,9 @@ class HostServices {
   // empty (the same); other operations are refused. True when the handler
   // was started, false when it could not be.
   virtual bool ShellExecute(const std::string& operation, const std::string& target) = 0;
+  // The colour dialog: starts at `initial` (0xRRGGBB) and answers the colour
+  // chosen, or nothing when the user cancelled. Hosts without one answer nothing.
+  virtual std::optional<std::uint32_t> ChooseColor(std::uint32_t /*initial*/) { return std::nullopt; }
 };
 
 // The current implementation; the console implementation when none is installed.
@@ -108,6 +113,7 @@ class ConsoleHostServices : public HostServices {
 int KXMessageBox(const std::string& text, unsigned type, const std::string& caption = "");
 void KXAnalyticsEvent(const std::string& name, const Json::Value& payload);
 bool KXShellExecute(const std::string& operation, const std::string& target);
+std::optional<std::uint32_t> KXChooseColor(std::uint32_t initial);
 
 // Balloons on dialog controls, as the module's dialogs raise them for a
 // control whose value is refused.

@@ -62,7 +62,7 @@ GridView::GridView(CBrowse& grid, QWidget* parent) : QTreeView(parent), grid_(gr
   connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
     if (!syncing_) grid_.SetGroupOpen(model_->GroupOf(index), false);
   });
-  ApplyColumnWidths();
+  // Widths wait for the event loop: measuring rows lays them all out first.
   QMetaObject::invokeMethod(this, &GridView::ApplyColumnWidths, Qt::QueuedConnection);
   SyncFromGrid();
 }

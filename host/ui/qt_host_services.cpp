@@ -1,6 +1,7 @@
 #include "host/ui/qt_host_services.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -31,6 +32,15 @@ bool QtHostServices::ShellExecute(const std::string& operation, const std::strin
   // The console host's rules (only "open", no shell, no option-like targets)
   // hold here too: it starts the desktop's opener directly.
   return console_.ShellExecute(operation, target);
+}
+
+std::optional<std::uint32_t> QtHostServices::ChooseColor(std::uint32_t initial) {
+  QWidget* parent = QApplication::activeModalWidget();
+  if (!parent) parent = QApplication::activeWindow();
+  QColor color = QColorDialog::getColor(QColor::fromRgb(initial & 0xFFFFFF), parent);
+  if (!color.isValid()) return std::nullopt;
+  return (static_cast<std::uint32_t>(color.red()) << 16) | (static_cast<std::uint32_t>(color.green()) << 8) |
+         static_cast<std::uint32_t>(color.blue());
 }
 
 }  // namespace host::ui

@@ -14,6 +14,8 @@ class QtHostServices : public HostServices {
   void Balloon(const std::string& caption, const std::string& text, int controlId, unsigned icon) override;
   void AnalyticsEvent(const std::string& name, const Json::Value& payload) override;
   bool ShellExecute(const std::string& operation, const std::string& target) override;
+  // QColorDialog over the active window.
+  std::optional<std::uint32_t> ChooseColor(std::uint32_t initial) override;
 
  private:
   ConsoleHostServices console_;

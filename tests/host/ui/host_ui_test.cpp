@@ -10,6 +10,7 @@
 #include "host/host_services.h"
 #include "host/ui/balloon.h"
 #include "host/ui/message_box.h"
+#include "host/ui/property_sheet.h"
 #include "host/ui/qt_host_services.h"
 
 using namespace host;
@@ -74,4 +75,45 @@ TEST(QtBalloon, AnchoredAtTheControlAndClosedByAKey) {
   QApplication::processEvents();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(balloon.isNull());
+}
+
+namespace {
+
+class RecordingPage : public ui::CPropertyPage {
+ public:
+  RecordingPage(const QString& title, bool accepts) : ui::CPropertyPage(title), accepts_(accepts) {}
+  bool OnApply() override {
+    ++applied;
+    return accepts_;
+  }
+  int applied = 0;
+  bool accepts_;
+};
+
+}  // namespace
+
+TEST(QtPropertySheet, ApplyAsksEveryPageAndARefusalKeepsItOpen) {
+  ui::CPropertySheet sheet("Customize");
+  auto* general = new RecordingPage("General", true);
+  auto* layout = new RecordingPage("Layout", false);
+  sheet.AddPage(general);
+  sheet.AddPage(layout);
+  EXPECT_EQ(sheet.GetPageCount(), 2);
+  EXPECT_FALSE(sheet.ApplyButton()->isEnabled());
+  general->SetModified();
+  EXPECT_TRUE(sheet.ApplyButton()->isEnabled());
+  sheet.SetActivePage(0);
+  sheet.accept();
+  EXPECT_EQ(sheet.result(), QDialog::Rejected) << "a refusing page keeps the sheet open";
+  EXPECT_EQ(sheet.GetActiveIndex(), 1);
+  EXPECT_EQ(general->applied, 1);
+  layout->accepts_ = true;
+  sheet.accept();
+  EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+TEST(QtColorDialog, ConsoleHostsChooseNothing) {
+  ConsoleHostServices console;
+  ScopedHostServices scoped(console);
+  EXPECT_FALSE(KXChooseColor(0xFFFFFF).has_value());
 }
