@@ -140,6 +140,9 @@ CKXTaskBrowse::CKXTaskBrowse(int style) { Initialize(style); }
 CKXTaskBrowse::~CKXTaskBrowse() {
   if (handler_) Commands().Unregister(handler_);
   CKXTaskCustEnv::Remove(this);
+  // The grid base lets go of its data set when it goes, after this class's
+  // members: the data set the grid owns must be let go of first.
+  if (ownedData_) SetDataSet(nullptr);
 }
 
 void CKXTaskBrowse::Initialize(int style) {
@@ -436,6 +439,7 @@ TaskGridControl& CKXTaskListBrowse::Control() { return *control_; }
 CKXTaskListBrowse::~CKXTaskListBrowse() {
   if (ownedHandler_) Commands().Unregister(ownedHandler_.get());
   CKXTaskCustEnv::Remove(this);
+  if (ownedData_) SetDataSet(nullptr);
 }
 
 void CKXTaskListBrowse::SetClientNameAndManager(std::string clientName, TaskGridHost* manager) {
