@@ -2,6 +2,7 @@
 // one) in its main window; with --screenshot it renders the main window to a
 // PNG file and exits, which needs no display.
 #include <QApplication>
+#include <QDialog>
 #include <QCommandLineParser>
 #include <QScreen>
 #include <QTimer>
@@ -33,7 +34,9 @@ int main(int argc, char** argv) {
   QCommandLineOption size("size", "Window size for the screenshot (default 1200x700).", "WxH", "1200x700");
   QCommandLineOption user("user", "Sign in as this user id (default: the login name).", "ID");
   QCommandLineOption view("view", "Show this view's tab first (default: the first tab).", "ID");
-  parser.addOptions({screenshot, size, user, view});
+  QCommandLineOption editor("editor", "With --screenshot: also open the issue editor on the first issue "
+                            "and render it to FILE (PNG).", "FILE");
+  parser.addOptions({screenshot, size, user, view, editor});
   parser.addPositionalArgument("BASE", "The client file's base path (folder and name, without \"ts.dbf\").");
   parser.process(application);
 
@@ -87,6 +90,22 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("%s\n", qPrintable(file));
+    if (parser.isSet(editor) && model.TaskManager()) {
+      CKXTaskManager& manager = *model.TaskManager();
+      manager.EditTask(manager.GetClientName(), 1, {}, -1);
+      // The editor is a dialog over the main window.
+      QDialog* dialog = window.findChild<QDialog*>();
+      if (dialog) {
+        dialog->show();
+        QApplication::processEvents();
+      }
+      QString editorFile = parser.value(editor);
+      if (!dialog || !dialog->grab().save(editorFile, "PNG")) {
+        std::fprintf(stderr, "papyrel: cannot write %s\n", qPrintable(editorFile));
+        return 1;
+      }
+      std::printf("%s\n", qPrintable(editorFile));
+    }
     return 0;
   }
   window.resize(1200, 700);
