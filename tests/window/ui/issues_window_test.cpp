@@ -2,6 +2,7 @@
 // per default view with its issue grid, hiding every view down to the panel,
 // and bringing one back with Show View.
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QTabBar>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "tests/support/recording_services.h"
 #include "tests/support/temp_dir.h"
 #include "window/task_manager.h"
+#include "window/ui/issue_editor_factory.h"
 #include "window/ui/issues_window.h"
 #include "window/ui/task_grid_view.h"
 
@@ -115,6 +117,29 @@ TEST_F(IssuesWindowTest, HidingEveryViewShowsThePanelAndShowViewBringsOneBack) {
   ASSERT_NE(window->CurrentGridView(), nullptr);
   EXPECT_TRUE(window->CurrentGridView()->isVisible());
   EXPECT_GT(window->CurrentGridView()->Grid().GetRowCount(), 0);
+}
+
+TEST_F(IssuesWindowTest, OpensOneEditorPerIssueAndForgetsItWhenItCloses) {
+  window_ui::IssueEditorFactory factory(window.get());
+  Manager().SetEditorFactory(&factory);
+  Manager().EditTask(Manager().GetClientName(), 1, {}, -1);
+  ASSERT_EQ(Manager().GetEditorCount(), 1u);
+  std::vector<std::string> numbers;
+  Manager().GetOpenIssuesIssueNumbers(&numbers);
+  EXPECT_EQ(numbers, std::vector<std::string>{"1"});
+
+  // The same issue again: the open editor is focused, no second one.
+  Manager().EditTask(Manager().GetClientName(), 1, {}, -1);
+  EXPECT_EQ(Manager().GetEditorCount(), 1u);
+  QDialog* dialog = window->findChild<QDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+
+  // Cancel closes it; the registry forgets it once the dialog has closed.
+  QMetaObject::invokeMethod(dialog, "reject");
+  QApplication::processEvents();
+  EXPECT_EQ(Manager().GetEditorCount(), 0u);
+  Manager().SetEditorFactory(nullptr);
 }
 
 }  // namespace
