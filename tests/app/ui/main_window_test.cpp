@@ -81,11 +81,14 @@ TEST_F(MainWindowTest, ProgramWritesAScreenshot) {
   // The program's profile is the test's own.
   setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
   auto result = app_test::RunProgram(std::string(PAPYREL_BINARY_DIR) + "/app/papyrel",
-                                     {"--screenshot", png, "--size", "800x500", "--user", "mvries", base},
+                                     {"--screenshot", png, "--editor", dir.File("editor.png"), "--size", "800x500",
+                                      "--user", "mvries", base},
                                      dir.path().string());
   ASSERT_EQ(result.status, 0) << result.err;
   QImage image(QString::fromStdString(png));
   EXPECT_EQ(image.size(), QSize(800, 500));
+  // The issue editor opened on the first issue, in a picture of its own.
+  EXPECT_FALSE(QImage(QString::fromStdString(dir.File("editor.png"))).isNull());
 
   for (std::vector<std::string> bad : {std::vector<std::string>{"--screenshot", png, "--size", "huge", base},
                                        std::vector<std::string>{"--screenshot", png, dir.File("missing")}}) {
