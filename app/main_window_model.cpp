@@ -11,6 +11,7 @@
 #include "platform/ascii_case.h"
 #include "platform/guid.h"
 #include "platform/profile.h"
+#include "window/task_manager.h"
 #include "xbase/codebase.h"
 
 namespace app {
@@ -140,8 +141,11 @@ bool MainWindowModel::SelectDocuments(const std::vector<int>& indexes, std::stri
     if (auto guid = platform::Base64toGUIDA(documents_[i].id)) selected.push_back(*guid);
   }
   session_->Frame().SetSelectedDocuments(std::move(selected));
+  session_->TaskManager().OnDocumentContextChanged();
   return ApplyView(error);
 }
+
+CKXTaskManager* MainWindowModel::TaskManager() const { return session_ ? &session_->TaskManager() : nullptr; }
 
 std::string MainWindowModel::StatusText() const {
   if (!session_) return "No client file open";

@@ -12,6 +12,8 @@
 #include "grid/browse_kinds.h"
 #include "grid/codebase_data_set.h"
 
+class CKXTaskManager;
+
 namespace app {
 
 class ClientSession;
@@ -52,6 +54,10 @@ class MainWindowModel {
   // Shows a view in the grid. False with `error` for an unknown view or a
   // filter the engine refuses.
   bool SelectView(const std::string& id, std::string& error);
+
+  // The Issues window's manager of the open file, or null.
+  // Choosing documents tells it, so that its pages filter again.
+  CKXTaskManager* TaskManager() const;
 
   // The grid over the issue table; a new one for every file opened (the
   // window makes a new view for it).

@@ -91,7 +91,7 @@ bool CCodebaseDataSet::ForEachRecord(const std::function<bool(long record)>& vis
   // selected comes back, the position is the last record visited.
   long last = d4recno(table_);
   d4restore_state(table_, saved);
-  if (last > 0) d4go(table_, last);
+  if (last > 0 && last <= d4reccount(table_)) d4go(table_, last);  // past the end: nothing to go back to
   if (failed) {
     error = "cannot read " + std::string(d4file_name(table_)) + ": " + OneLine(failure);
     error4set(c4, 0);

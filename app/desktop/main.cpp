@@ -2,16 +2,19 @@
 // one) in its main window; with --screenshot it renders the main window to a
 // PNG file and exits, which needs no display.
 #include <QApplication>
-#include <QComboBox>
+#include <QDialog>
 #include <QCommandLineParser>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/client_session.h"
 #include "app/desktop/main_window.h"
 #include "host/host_services.h"
 #include "host/ui/qt_host_services.h"
+#include "window/task_manager.h"
+#include "window/ui/issues_window.h"
 
 int main(int argc, char** argv) {
   // A screenshot is taken offscreen: no display is needed for it.
@@ -30,8 +33,10 @@ int main(int argc, char** argv) {
   QCommandLineOption screenshot("screenshot", "Render the main window to FILE (PNG) and exit.", "FILE");
   QCommandLineOption size("size", "Window size for the screenshot (default 1200x700).", "WxH", "1200x700");
   QCommandLineOption user("user", "Sign in as this user id (default: the login name).", "ID");
-  QCommandLineOption view("view", "Show this view first (default: user).", "ID");
-  parser.addOptions({screenshot, size, user, view});
+  QCommandLineOption view("view", "Show this view's tab first (default: the first tab).", "ID");
+  QCommandLineOption editor("editor", "With --screenshot: also open the issue editor on the first issue "
+                            "and render it to FILE (PNG).", "FILE");
+  parser.addOptions({screenshot, size, user, view, editor});
   parser.addPositionalArgument("BASE", "The client file's base path (folder and name, without \"ts.dbf\").");
   parser.process(application);
 
@@ -53,12 +58,15 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (opened && parser.isSet(view)) {
-      int index = window.ViewChooser()->findData(parser.value(view));
-      if (index < 0) {
-        std::fprintf(stderr, "papyrel: no view '%s'\n", qPrintable(parser.value(view)));
+      CKXTaskManager* manager = model.TaskManager();
+      const std::string id = parser.value(view).toStdString();
+      const auto& tabs = manager->GetShownViews();
+      if (std::none_of(tabs.begin(), tabs.end(), [&](const CKXTaskTabInfo& tab) { return tab.id == id; })) {
+        std::fprintf(stderr, "papyrel: no view '%s'\n", id.c_str());
         if (shooting) return 1;
       } else {
-        window.ViewChooser()->setCurrentIndex(index);
+        manager->ActivateTabById(id);
+        window.Issues()->Refresh();
       }
     }
   }
@@ -82,6 +90,22 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("%s\n", qPrintable(file));
+    if (parser.isSet(editor) && model.TaskManager()) {
+      CKXTaskManager& manager = *model.TaskManager();
+      manager.EditTask(manager.GetClientName(), 1, {}, -1);
+      // The editor is a dialog over the main window.
+      QDialog* dialog = window.findChild<QDialog*>();
+      if (dialog) {
+        dialog->show();
+        QApplication::processEvents();
+      }
+      QString editorFile = parser.value(editor);
+      if (!dialog || !dialog->grab().save(editorFile, "PNG")) {
+        std::fprintf(stderr, "papyrel: cannot write %s\n", qPrintable(editorFile));
+        return 1;
+      }
+      std::printf("%s\n", qPrintable(editorFile));
+    }
     return 0;
   }
   window.resize(1200, 700);

@@ -2,26 +2,31 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QFileDialog>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "grid/ui/grid_item_model.h"
-#include "grid/ui/grid_view.h"
 #include "grid/ui/menu_builder.h"
+#include "window/task_browse.h"
+#include "window/task_manager.h"
+#include "window/task_manager_texts.h"
+#include "window/ui/issue_editor_factory.h"
+#include "window/ui/issues_window.h"
+#include "window/ui/task_grid_view.h"
 
 namespace app::desktop {
 
 MainWindow::MainWindow(MainWindowModel& model, QWidget* parent) : QMainWindow(parent), model_(model) {
   setWindowTitle(kProgramTitle);
+  editorFactory_ = std::make_unique<window_ui::IssueEditorFactory>(this);
   splitter_ = new QSplitter(this);
 
   auto* side = new QWidget(splitter_);
@@ -37,26 +42,12 @@ MainWindow::MainWindow(MainWindowModel& model, QWidget* parent) : QMainWindow(pa
   sideLayout->addWidget(documents_);
   connect(documents_, &QListWidget::itemSelectionChanged, this, &MainWindow::OnDocumentsSelected);
 
-  auto* right = new QWidget(splitter_);
-  auto* rightLayout = new QVBoxLayout(right);
-  rightLayout->setContentsMargins(0, 6, 6, 6);
-  auto* bar = new QHBoxLayout;
-  auto* viewLabel = new QLabel("&View:", right);
-  viewChooser_ = new QComboBox(right);
-  viewChooser_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  viewLabel->setBuddy(viewChooser_);
-  bar->addWidget(viewLabel);
-  bar->addWidget(viewChooser_);
-  bar->addStretch(1);
-  rightLayout->addLayout(bar);
-  gridHost_ = new QWidget(right);
-  auto* gridLayout = new QVBoxLayout(gridHost_);
-  gridLayout->setContentsMargins(0, 0, 0, 0);
-  rightLayout->addWidget(gridHost_, 1);
-  connect(viewChooser_, &QComboBox::currentIndexChanged, this, &MainWindow::OnViewChosen);
+  issuesHost_ = new QWidget(splitter_);
+  auto* issuesLayout = new QVBoxLayout(issuesHost_);
+  issuesLayout->setContentsMargins(0, 6, 6, 6);
 
   splitter_->addWidget(side);
-  splitter_->addWidget(right);
+  splitter_->addWidget(issuesHost_);
   splitter_->setStretchFactor(1, 1);
   splitter_->setSizes({220, 780});
   setCentralWidget(splitter_);
@@ -66,7 +57,14 @@ MainWindow::MainWindow(MainWindowModel& model, QWidget* parent) : QMainWindow(pa
   Reload();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // The Issues window goes before the file's manager it shows.
+  delete issues_;
+  if (CKXTaskManager* manager = model_.TaskManager()) {
+    manager->OnDestroy();
+    manager->SetEditorFactory(nullptr);
+  }
+}
 
 void MainWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu("&File");
@@ -81,15 +79,34 @@ void MainWindow::BuildMenus() {
 
   editMenu_ = menuBar()->addMenu("&Edit");
   connect(editMenu_, &QMenu::aboutToShow, this, [this] {
-    // The grid's own menu, with states from its update handlers.
+    // The selected page's grid menu, with states from its update handlers.
     editMenu_->clear();
-    if (!view_) return;
+    window_ui::TaskGridView* view = issues_ ? issues_->CurrentGridView() : nullptr;
+    if (!view) return;
     grid::Menu items;
-    model_.Grid().AddMenuItems(items);
-    grid::ui::FillMenu(*editMenu_, items, [this](unsigned id) { return model_.Grid().UpdateCommand(id); },
-                       [this](unsigned id) { view_->RunCommand(id); });
+    view->Grid().AddMenuItems(items);
+    grid::ui::FillMenu(*editMenu_, items, [view](unsigned id) { return view->Grid().UpdateCommand(id); },
+                       [view](unsigned id) { view->RunCommand(id); });
     emit editMenu_->aboutToShow();  // FillMenu's handler sets the states now
   });
+
+  QMenu* issues = menuBar()->addMenu("&Issues");
+  QAction* newIssue = issues->addAction(style()->standardIcon(QStyle::SP_FileIcon), "&New Issue...", this,
+                                        &MainWindow::NewIssue);
+  newIssue->setShortcut(QKeySequence::New);
+  issues->addSeparator();
+  QAction* defaults = issues->addAction(QString::fromUtf8(task_manager_text::kDefaultViewsCaption.data()), this,
+                                        &MainWindow::DefaultViews);
+  QAction* colour = issues->addAction("Set &Alternate Color...", this, &MainWindow::SetAlternateColor);
+
+  QToolBar* toolbar = addToolBar("Issues");
+  toolbar->setObjectName("issuesToolBar");
+  toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  toolbar->setMovable(false);
+  toolbar->addAction(newIssue);
+  toolbar->addSeparator();
+  toolbar->addAction(defaults);
+  toolbar->addAction(colour);
 
   QMenu* help = menuBar()->addMenu("&Help");
   help->addAction("&About Papyrel...", this, &MainWindow::OnAbout);
@@ -108,18 +125,18 @@ void MainWindow::RebuildRecentMenu() {
 }
 
 bool MainWindow::OpenClientFile(const QString& path, std::string* error) {
+  // The Issues window of the file open now goes first: opening another file
+  // closes that file's manager.
+  delete issues_;
+  issues_ = nullptr;
   std::string why;
-  if (!model_.Open(path.toStdString(), why)) {
-    if (error) *error = why;
-    else ShowError(why);
-    return false;
-  }
-  if (!why.empty()) {  // opened, but the view did not apply
+  const bool opened = model_.Open(path.toStdString(), why);
+  if (!opened || !why.empty()) {  // not opened, or opened but the view did not apply
     if (error) *error = why;
     else ShowError(why);
   }
   Reload();
-  return true;
+  return opened;
 }
 
 void MainWindow::Reload() {
@@ -127,29 +144,40 @@ void MainWindow::Reload() {
   setWindowTitle(QString::fromStdString(model_.Title()));
   documents_->clear();
   for (const DocumentItem& document : model_.Documents()) documents_->addItem(QString::fromStdString(document.text));
-  viewChooser_->clear();
-  int current = 0;
-  for (const ViewItem& view : model_.Views()) {
-    if (view.id == model_.CurrentView()) current = viewChooser_->count();
-    viewChooser_->addItem(QString::fromStdString(view.name), QString::fromStdString(view.id));
+  delete issues_;
+  issues_ = nullptr;
+  if (CKXTaskManager* manager = model_.TaskManager()) {
+    manager->SetEditorFactory(editorFactory_.get());
+    issues_ = new window_ui::IssuesWindow(*manager, issuesHost_);
+    issuesHost_->layout()->addWidget(issues_);
+    connect(issues_->Tabs(), &QTabBar::currentChanged, this, &MainWindow::UpdateStatus);
   }
-  viewChooser_->setCurrentIndex(current);
-  viewChooser_->setEnabled(model_.IsOpen());
-  // A new file brings a new grid: its view is made anew.
-  delete view_;
-  view_ = nullptr;
-  if (model_.IsOpen()) {
-    view_ = new grid::ui::GridView(model_.Grid(), gridHost_);
-    view_->SetAlternateColor(0xF3F6FA);
-    gridHost_->layout()->addWidget(view_);
-    connect(&view_->Model(), &QAbstractItemModel::modelReset, this, &MainWindow::UpdateStatus);
-  }
+  for (QAction* action : findChild<QToolBar*>("issuesToolBar")->actions()) action->setEnabled(issues_ != nullptr);
   loading_ = false;
   UpdateStatus();
 }
 
 void MainWindow::UpdateStatus() {
-  status_->setText(QString::fromStdString(model_.StatusText()));
+  window_ui::TaskGridView* view = issues_ ? issues_->CurrentGridView() : nullptr;
+  if (!view) {
+    status_->setText(model_.IsOpen() ? QString() : "No client file open");
+    return;
+  }
+  const long rows = view->Grid().GetRowCount();
+  status_->setText(QString("%1 %2").arg(rows).arg(rows == 1 ? "issue" : "issues"));
+}
+
+void MainWindow::NewIssue() {
+  if (CKXTaskManager* manager = model_.TaskManager()) manager->AddNew("", nullptr, false, nullptr, nullptr, 0);
+}
+
+void MainWindow::DefaultViews() {
+  if (issues_) issues_->DefaultViews();
+  UpdateStatus();
+}
+
+void MainWindow::SetAlternateColor() {
+  if (issues_) issues_->SetAlternateColor();
 }
 
 void MainWindow::OnOpen() {
@@ -170,12 +198,7 @@ void MainWindow::OnDocumentsSelected() {
   std::sort(rows.begin(), rows.end());
   std::string error;
   if (!model_.SelectDocuments(rows, error)) ShowError(error);
-}
-
-void MainWindow::OnViewChosen(int index) {
-  if (loading_ || index < 0) return;
-  std::string error;
-  if (!model_.SelectView(viewChooser_->itemData(index).toString().toStdString(), error)) ShowError(error);
+  UpdateStatus();
 }
 
 void MainWindow::ShowError(const std::string& error) {

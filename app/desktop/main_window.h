@@ -1,21 +1,22 @@
 #pragma once
-// The desktop host's main window: the menus (File, Edit, View, Help), the
-// client file's documents in a side list, and the issue grid of the chosen
-// view. The logic is MainWindowModel's; this is its Qt view.
+// The desktop host's main window: the menus (File, Edit, Issues, Help) and a
+// toolbar, the client file's documents in a side list, and the file's Issues
+// window (a tab per view). The logic is MainWindowModel's and the task
+// manager's; this is their Qt view.
 
 #include <QMainWindow>
 #include <memory>
 
 #include "app/main_window_model.h"
 
-class QComboBox;
 class QLabel;
 class QListWidget;
 class QMenu;
 class QSplitter;
 
-namespace grid::ui {
-class GridView;
+namespace window_ui {
+class IssueEditorFactory;
+class IssuesWindow;
 }
 
 namespace app::desktop {
@@ -32,9 +33,13 @@ class MainWindow : public QMainWindow {
   // Opens a client file; a failure is shown in a message box (unless quiet,
   // when it is returned in `error`). True when it opened.
   bool OpenClientFile(const QString& path, std::string* error = nullptr);
-  grid::ui::GridView* View() const { return view_; }
+  // The Issues window of the open file, or null.
+  window_ui::IssuesWindow* Issues() const { return issues_; }
   QListWidget* DocumentList() const { return documents_; }
-  QComboBox* ViewChooser() const { return viewChooser_; }
+  // Menu and toolbar commands (also for tests).
+  void NewIssue();
+  void DefaultViews();
+  void SetAlternateColor();
 
  private:
   void BuildMenus();
@@ -43,17 +48,16 @@ class MainWindow : public QMainWindow {
   void OnOpen();
   void OnAbout();
   void OnDocumentsSelected();
-  void OnViewChosen(int index);
   void ShowError(const std::string& error);
   void UpdateStatus();
 
   MainWindowModel& model_;
   QSplitter* splitter_;
   QListWidget* documents_;
-  QComboBox* viewChooser_;
   QLabel* status_;
-  QWidget* gridHost_;
-  grid::ui::GridView* view_ = nullptr;
+  QWidget* issuesHost_;
+  window_ui::IssuesWindow* issues_ = nullptr;
+  std::unique_ptr<window_ui::IssueEditorFactory> editorFactory_;
   QMenu* recentMenu_ = nullptr;
   QMenu* editMenu_ = nullptr;
   bool loading_ = false;

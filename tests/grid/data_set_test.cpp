@@ -19,6 +19,16 @@ TEST_F(DataSet, FilterSelectsRecordsAndRefusesBadExpressions) {
   }
 }
 
+TEST_F(DataSet, AWalkToTheEndLeavesNoEngineError) {
+  // A walk that reaches the end of the table has no record to stand on
+  // afterwards; the engine must not be left with an error the next reader trips on.
+  std::string error;
+  std::vector<long> records;
+  ASSERT_TRUE(data->ForEachRecord([&](long r) { records.push_back(r); return true; }, error)) << error;
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(c4.errorCode, 0) << c4.errorText;
+}
+
 TEST_F(DataSet, FieldsByName) {
   ASSERT_TRUE(data->GoToRecord(3));
   EXPECT_EQ(data->GetFieldString("ID"), "A3        ");

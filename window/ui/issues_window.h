@@ -1,0 +1,67 @@
+#pragma once
+// The Issues window on screen: a tab bar with one tab per shown view of the
+// task manager, the selected tab's page below it (made the first time its tab
+// is selected), and, with no tab, the panel with its text and the New View,
+// Show View, Customize Views and Default Views buttons, centred. The logic is
+// CKXTaskManager's; this view asks it and shows what it answers.
+
+#include <QWidget>
+#include <memory>
+
+class CKXTaskManager;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+
+namespace window_ui {
+
+class IssuePageFactory;
+class TaskGridView;
+
+class IssuesWindow : public QWidget {
+  Q_OBJECT
+ public:
+  // Installs itself as the manager's page factory and loads the tabs (the
+  // manager is not owned and must outlive the window).
+  explicit IssuesWindow(CKXTaskManager& manager, QWidget* parent = nullptr);
+  ~IssuesWindow() override;
+
+  // Shows the manager's tabs and selected page (or the panel) again; call
+  // after anything that may have reloaded the tabs.
+  void Refresh();
+  // The view commands of the window's menus, each followed by Refresh.
+  void DefaultViews();
+  void ShowHiddenView(int position);
+  void HideCurrentView();
+  void SetAlternateColor();
+
+  QTabBar* Tabs() const { return tabs_; }
+  QWidget* Panel() const { return panel_; }
+  QToolButton* ShowViewButton() const { return showView_; }
+  // The grid view of the selected page, or null.
+  TaskGridView* CurrentGridView() const;
+  // The context menu at a point in the window (over a tab or not), as it pops up.
+  std::unique_ptr<QMenu> MakeContextMenu(const QPoint& position);
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void OnTabChanged(int index);
+  void FillShowViewMenu(QMenu& menu);
+
+  CKXTaskManager& manager_;
+  QTabBar* tabs_;
+  QStackedWidget* stack_;
+  QWidget* panel_;
+  QLabel* panelText_;
+  QToolButton* showView_;
+  QMenu* showViewMenu_;
+  std::unique_ptr<IssuePageFactory> factory_;
+  bool refreshing_ = false;
+};
+
+}  // namespace window_ui
