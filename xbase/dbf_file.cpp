@@ -27,6 +27,10 @@ std::unique_ptr<DbfFile> DbfFile::Open(const std::string& path, bool writable) {
     bytes.resize(want);
     file->Read(0, bytes.data(), want);
   }
+  // The size after the header: records go to the file before the count, so
+  // an append by another process meanwhile cannot make the count look wrong.
+  file->RefreshSize();
+  size = file->Size();
   DbfHeader header = ParseDbfHeader(bytes, size, path);
   std::unique_ptr<DbfFile> dbf(new DbfFile(std::move(file), std::move(header)));
   dbf->changeMark_ = bytes.size() > kChangeMarkOffset && bytes[kChangeMarkOffset] != 0;

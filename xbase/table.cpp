@@ -105,7 +105,15 @@ std::shared_ptr<Table> Table::Open(const std::string& path) {
     if (auto open = it->second.lock()) return open;
   }
   std::shared_ptr<Table> table(new Table(path));
-  table->OpenFiles();
+  {
+    // Read the headers while no other process is changing them: under the
+    // index lock, shared (the table's header lock without an index), taken
+    // through a file of its own that is closed again afterwards.
+    std::string index = FindFileIgnoringCase(table->IndexPath());
+    auto guard = BlockFile::Open(index.empty() ? path : index, false);
+    guard->Lock(lock_bytes::kIndex, 1, LockMode::Shared, table->lockTimeout_);
+    table->OpenFiles();
+  }
   // A writer cut short left its mark: mend what it left before anyone reads.
   if (table->dbf_->Writable() && table->dbf_->ChangeMark()) WriteScope mend(*table, WriteKind::Whole);
   registry[key] = table;
@@ -143,21 +151,9 @@ void Table::CompileTags() {
   }
 }
 
-std::shared_ptr<Table> Table::Create(const std::string& path, const std::vector<FieldDef>& fields,
-                                     const std::vector<TagDef>& tagDefs) {
-  std::vector<FieldDefLike> defs;
-  for (const auto& f : fields) defs.push_back({f.name, f.type, f.length, f.decimals});
-  DbfHeader header = MakeDbfHeader(defs, CodePage(1252).LanguageByte());
-  std::shared_ptr<Table> table(new Table(path));
-  if (!FindFileIgnoringCase(path).empty()) throw Error(kErrCreate, "cannot create " + path + ": the file exists");
-  if (header.HasMemo() && !FindFileIgnoringCase(table->MemoPath()).empty()) {
-    throw Error(kErrCreate, "cannot create " + table->MemoPath() + ": the file exists");
-  }
-  if (!tagDefs.empty() && !FindFileIgnoringCase(table->IndexPath()).empty()) {
-    throw Error(kErrCreate, "cannot create " + table->IndexPath() + ": the file exists");
-  }
-
-  // Check the tags against the fields before anything is written.
+// The tags' definitions checked against the fields: names, expressions,
+// key types and lengths. Throws Error naming the tag.
+std::vector<TagInfo> TagInfosFor(const DbfHeader& header, const std::vector<TagDef>& tagDefs) {
   std::vector<TagInfo> infos;
   {
     DbfHeader copy = header;
@@ -208,6 +204,26 @@ std::shared_ptr<Table> Table::Create(const std::string& path, const std::vector<
       infos.push_back(std::move(info));
     }
   }
+
+  return infos;
+}
+
+std::shared_ptr<Table> Table::Create(const std::string& path, const std::vector<FieldDef>& fields,
+                                     const std::vector<TagDef>& tagDefs) {
+  std::vector<FieldDefLike> defs;
+  for (const auto& f : fields) defs.push_back({f.name, f.type, f.length, f.decimals});
+  DbfHeader header = MakeDbfHeader(defs, CodePage(1252).LanguageByte());
+  std::shared_ptr<Table> table(new Table(path));
+  if (!FindFileIgnoringCase(path).empty()) throw Error(kErrCreate, "cannot create " + path + ": the file exists");
+  if (header.HasMemo() && !FindFileIgnoringCase(table->MemoPath()).empty()) {
+    throw Error(kErrCreate, "cannot create " + table->MemoPath() + ": the file exists");
+  }
+  if (!tagDefs.empty() && !FindFileIgnoringCase(table->IndexPath()).empty()) {
+    throw Error(kErrCreate, "cannot create " + table->IndexPath() + ": the file exists");
+  }
+
+  // Check the tags against the fields before anything is written.
+  std::vector<TagInfo> infos = TagInfosFor(header, tagDefs);
 
   DbfFile::Create(path, header);
   if (header.HasMemo()) MemoFile::Create(table->MemoPath());

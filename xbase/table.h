@@ -162,12 +162,23 @@ class Table : public ExprScope {
   void SetLockTimeout(std::chrono::milliseconds timeout) { lockTimeout_ = timeout; }
   std::chrono::milliseconds LockTimeout() const { return lockTimeout_; }
   // Locks a caller asks for (d4lock and its like); they keep other processes
-  // from changing the record, from appending, or from changing anything,
-  // until UnlockAll. Writes of this process go on as before.
+  // from changing the record, from appending, or from changing anything
+  // (LockFile: every record and appends), until UnlockAll or until the
+  // table's last handle closes. Writes of this process go on as before. A
+  // child process started by fork shares the parent's open files, and with
+  // them these locks.
   void LockRecord(std::uint32_t recno);
   void LockAppend();
   void LockFile();
   void UnlockAll();
+
+  // --- Repair (table_repair.cpp) ---
+  // Builds an index with these tags for a table whose index was lost, then
+  // fills it from the records. Throws as Create does.
+  void CreateIndex(const std::vector<TagDef>& tags);
+  // Blanks memo pointers that point past the end of the memo file or at
+  // something that is not a memo; returns one line per pointer blanked.
+  std::vector<std::string> ClearBrokenMemos();
 
  private:
   explicit Table(std::string path);
@@ -268,6 +279,10 @@ class RecordView : public ExprRecord {
   std::uint32_t recno_;
   const PendingMemos* pending_;
 };
+
+// The tags' definitions checked against the table's fields (names,
+// expressions, key types and lengths). Throws Error naming the tag.
+std::vector<TagInfo> TagInfosFor(const DbfHeader& header, const std::vector<TagDef>& tags);
 
 // `path` when a file exists there, else the file in the same folder whose
 // name matches without regard to case, else empty.

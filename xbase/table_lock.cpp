@@ -277,12 +277,22 @@ void Table::LockAppend() {
 
 void Table::LockFile() {
   if (askedFile_) return;
+  // Every record, and appends too.
   AcquireFileLock();
+  try {
+    headerLock_.Acquire(dbf_->File(), LockMode::Exclusive, lockTimeout_);
+  } catch (...) {
+    ReleaseFileLock();
+    throw;
+  }
   askedFile_ = true;
 }
 
 void Table::UnlockAll() {
-  if (askedFile_) ReleaseFileLock();
+  if (askedFile_) {
+    headerLock_.Release(dbf_->File(), LockMode::Exclusive);
+    ReleaseFileLock();
+  }
   askedFile_ = false;
   if (askedAppend_) headerLock_.Release(dbf_->File(), LockMode::Exclusive);
   askedAppend_ = false;

@@ -7,13 +7,14 @@
 #include <CLI/CLI.hpp>
 
 #include "app/commands.h"
+#include "app/commands_repair.h"
 #include "app/scripting/scripting_loader.h"
 #include "platform/date_time.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: papyrel-issues init|sample|list|views|types|copy|precheck|sync BASE ... (--help for details)";
+    "Usage: papyrel-issues init|sample|list|views|types|copy|precheck|sync|repair BASE ... (--help for details)";
 
 }  // namespace
 
@@ -95,6 +96,10 @@ int main(int argc, char** argv) {
   syncCmd->add_option("MASTER", sync.master)->required();
   syncCmd->add_option("--last-sync", sync.lastSync)->required()->check(isoCheck);
 
+  app::RepairOptions repair;
+  auto* repairCmd = cli.add_subcommand("repair", "mend the client file's tables after a crash or damage");
+  repairCmd->add_option("BASE", repair.base)->required();
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -136,6 +141,8 @@ int main(int argc, char** argv) {
   } else if (*syncCmd) {
     if (scripting) scripting->SetClientFile(sync.master);
     status = app::SyncCommand(sync, out, err);
+  } else if (*repairCmd) {
+    status = app::RepairCommand(repair, out, err);
   }
   if (status == 2) std::cerr << kUsage << '\n';
   return status;

@@ -30,17 +30,6 @@ struct Expected {
   bool deleted = false;
 };
 
-void CreateSharedTable(const std::string& path) {
-  CODE4 code;
-  DATA4* d4 = d4create(&code, path.c_str(),
-                       {{"ID", 'C', 16, 0}, {"NAME", 'C', 10, 0}, {"NOTE", 'M', 10, 0}},
-                       {{"ID", "ID", "", false, false},
-                        {"NAME", "UPPER(NAME)+ID", "", false, false},
-                        {"LIVE", "ID", "!DELETED()", false, false}});
-  ASSERT_NE(d4, nullptr) << code.errorText;
-  d4close(d4);
-}
-
 pid_t StartWriter(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -80,8 +69,13 @@ int Operations(int fallback) {
 void RunWriters(int writers, int operations) {
   testing_support::TempDir dir;
   const std::string path = dir.File("shared.dbf");
-  CreateSharedTable(path);
   std::vector<pid_t> pids;
+  {
+    int status = 0;
+    pid_t maker = StartWriter({PAPYREL_TABLE_WRITER, "--create", path});
+    ASSERT_EQ(waitpid(maker, &status, 0), maker);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
   std::vector<std::string> logs;
   for (int w = 0; w < writers; ++w) {
     logs.push_back(dir.File("writer" + std::to_string(w) + ".log"));

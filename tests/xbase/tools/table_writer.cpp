@@ -8,6 +8,9 @@
 //   D <id>                          deleted
 //
 // Usage: table_writer TABLE WRITER OPERATIONS SEED LOG
+//        table_writer --create TABLE   (the table: ID, NAME, NOTE memo; three tags)
+//        table_writer --lock TABLE record1|record2|append|file|all
+//          takes the lock, writes "y" (or "n") and holds it until its input ends
 // Exits 0 when every call succeeded, 1 after the first failure (its text on
 // standard error), 2 for bad arguments.
 #include <fcntl.h>
@@ -62,6 +65,34 @@ std::string Note(std::mt19937& rng) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--create") {
+    CODE4 code;
+    DATA4* d4 = d4create(&code, argv[2], {{"ID", 'C', 16, 0}, {"NAME", 'C', 10, 0}, {"NOTE", 'M', 10, 0}},
+                         {{"ID", "ID", "", false, false},
+                          {"NAME", "UPPER(NAME)+ID", "", false, false},
+                          {"LIVE", "ID", "!DELETED()", false, false}});
+    if (!d4) Fail(code, "create");
+    return d4close(d4) < 0 ? 1 : 0;
+  }
+  if (argc == 4 && std::string(argv[1]) == "--lock") {
+    CODE4 code;
+    DATA4* d4 = d4open(&code, argv[2]);
+    const std::string what = argv[3];
+    int r = -1;
+    if (d4) {
+      if (what == "record1") r = d4lock(d4, 1);
+      if (what == "record2") r = d4lock(d4, 2);
+      if (what == "append") r = d4lock_append(d4);
+      if (what == "file") r = d4lock_file(d4);
+      if (what == "all") r = d4lock_all(d4);
+    }
+    const char answer = r == 0 ? 'y' : 'n';
+    if (::write(1, &answer, 1) != 1) return 1;
+    char byte;
+    while (::read(0, &byte, 1) > 0) {
+    }
+    return 0;
+  }
   if (argc != 6) {
     std::fprintf(stderr, "usage: table_writer TABLE WRITER OPERATIONS SEED LOG\n");
     return 2;
