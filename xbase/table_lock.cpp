@@ -57,6 +57,7 @@ Table::WriteScope::~WriteScope() {
 void Table::BeginRead() {
   if (readDepth_++ > 0 || unitOpen_ || writeDepth_ > 0) return;
   try {
+    if (!dbf_) Reopen();  // an earlier reopen failed half-way
     for (int attempt = 0;; ++attempt) {
       CommitLock().Acquire(CommitFile(), LockMode::Shared, lockTimeout_);
       bool replaced = false;
@@ -88,6 +89,7 @@ void Table::BeginWrite(WriteKind kind, std::uint32_t recno) {
   // Nested in a change under way, or in a batch that holds its locks.
   if (writeDepth_++ > 0 || unitOpen_) return;
   try {
+    if (!dbf_) Reopen();  // an earlier reopen failed half-way
     if (!dbf_->Writable()) throw Error(kErrWrite, "cannot write " + path_ + ": opened read-only");
     unitKind_ = batchDepth_ > 0 ? WriteKind::Whole : kind;
     unitRecno_ = recno;
