@@ -44,8 +44,9 @@ void TableCursor::BlankInto(std::vector<char>& record) const {
 }
 
 void TableCursor::Refresh() const {
+  if (appending_) return;  // a record being appended is only in the buffer
   Table::ReadScope scope(*table_);
-  if (appending_ || version_ == table_->Version()) return;
+  if (version_ == table_->Version()) return;
   version_ = table_->Version();
   if (eof_) {
     std::fill(record_.begin(), record_.end(), ' ');
