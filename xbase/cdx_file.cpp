@@ -58,8 +58,10 @@ class CdxFileImpl final : public CdxFile {
   CdxTag* FindTag(std::string_view nameOrExpression) override;
   std::vector<std::string> Check() const override;
   BlockFile& File() override { return store_->File(); }
+  void Reload() override;
 
  private:
+  void Load();
   [[noreturn]] void Fail(const std::string& what) const {
     throw Error(kErrIndex, "index " + store_->Path() + ": " + what);
   }
@@ -71,6 +73,19 @@ class CdxFileImpl final : public CdxFile {
 
 CdxFileImpl::CdxFileImpl(const std::string& path) {
   store_ = std::make_unique<cdx::PageStore>(BlockFile::Open(path));
+  Load();
+}
+
+void CdxFileImpl::Reload() {
+  tags_.clear();
+  directory_.reset();
+  std::unique_ptr<BlockFile> file = store_->TakeFile();
+  file->RefreshSize();
+  store_ = std::make_unique<cdx::PageStore>(std::move(file));
+  Load();
+}
+
+void CdxFileImpl::Load() {
   if (store_->End() < kHeaderSize) Fail("the file is too short to be an index");
   store_->ReserveHeader(0);
 

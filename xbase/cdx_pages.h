@@ -23,6 +23,9 @@ class PageStore {
   const std::string& Path() const { return file_->Path(); }
   BlockFile& File() { return *file_; }
   const BlockFile& File() const { return *file_; }
+  // Hands the file over (to read it afresh with a new store); this store is
+  // left without one.
+  std::unique_ptr<BlockFile> TakeFile() { return std::move(file_); }
   // Logical end of the file, counting pages allocated by the change under way.
   std::uint64_t End() const { return end_; }
 

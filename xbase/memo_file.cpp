@@ -60,10 +60,18 @@ void MemoFile::WriteHeader() {
 
 void MemoFile::Clear() {
   nextFree_ = (kHeaderSize + blockSize_ - 1) / blockSize_;
-  file_->Truncate(0);
+  // The header first, then the cut: a file cut short at any moment still
+  // has its header.
   std::string header(static_cast<std::size_t>(nextFree_) * blockSize_, '\0');
   file_->Write(0, header.data(), header.size());
   WriteHeader();
+  file_->Truncate(header.size());
+}
+
+void MemoFile::Reload() {
+  file_->RefreshSize();
+  unsigned char head[4];
+  if (file_->ReadSome(0, head, 4) == 4) nextFree_ = Be32(head);
 }
 
 std::uint32_t MemoFile::Length(std::uint32_t block) const {

@@ -38,6 +38,9 @@ class MemoFile {
   std::uint32_t Write(std::uint32_t oldBlock, std::string_view bytes);
   // Drops every memo (zap).
   void Clear();
+  // Reads the size and the next-free pointer again after another process
+  // changed the file (under its lock).
+  void Reload();
 
  private:
   MemoFile(std::unique_ptr<BlockFile> file, std::uint32_t blockSize, std::uint32_t nextFree);

@@ -9,6 +9,7 @@
 #include "xbase/codebase.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
+#include "xbase/table_repair.h"
 
 namespace dbfcli {
 namespace {
@@ -147,7 +148,9 @@ int Check(const std::string& file, std::ostream& out) {
   if (t.Failed()) return Fail(t.Error());
   std::vector<std::string> problems;
   try {
-    problems = xbase::Table::Open(d4file_name(t.d4))->Check();
+    auto table = xbase::Table::Open(d4file_name(t.d4));
+    xbase::Table::ReadScope scope(*table);  // what other processes committed, nothing half-written
+    problems = table->Check();
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
@@ -165,6 +168,20 @@ int Reindex(const std::string& file, std::ostream& out) {
   if (d4reindex(t.d4) != 0) return Fail(t.Error());
   out << d4file_name(t.d4) << ": reindexed\n";
   return 0;
+}
+
+int Repair(const std::string& file, std::ostream& out) {
+  xbase::RepairResult result;
+  try {
+    result = xbase::RepairTable(file);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  out << file << ": " << (result.changes.empty() ? "nothing to repair" : "repaired") << "\n";
+  for (const auto& c : result.changes) out << "  " << c << "\n";
+  for (const auto& c : result.copies) out << "  copy of the file as it was: " << c << "\n";
+  for (const auto& p : result.problems) std::cerr << "papyrel-dbf: " << p << '\n';
+  return result.problems.empty() ? 0 : 1;
 }
 
 int Pack(const std::string& file, std::ostream& out) {
