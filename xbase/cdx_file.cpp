@@ -64,6 +64,15 @@ class CdxFileImpl final : public CdxFile {
     throw Error(kErrIndex, "index " + store_->Path() + ": " + what);
   }
 
+  // A header in the overlapping form of an earlier release gets the FOR
+  // position that other programs expect with the next change of the file.
+  void MendOldHeader(std::uint32_t at, const cdx::TagHeader& header) {
+    if (!header.oldForPosition) return;
+    std::uint8_t bytes[2];
+    cdx::PutLE16(bytes, static_cast<std::uint16_t>(header.expression.size() + 1));
+    store_->MendWithNextChange(at + cdx::kHeaderForPositionOffset, bytes, 2);
+  }
+
   std::unique_ptr<cdx::PageStore> store_;
   std::unique_ptr<cdx::CdxTree> directory_;
   std::vector<std::unique_ptr<cdx::CdxTree>> tags_;
@@ -79,6 +88,7 @@ CdxFileImpl::CdxFileImpl(const std::string& path) {
   cdx::TagHeader header;
   std::string problem = cdx::DecodeTagHeader(bytes.data(), header);
   if (!problem.empty()) Fail("tag directory header: " + problem);
+  MendOldHeader(0, header);
   directory_ = std::make_unique<cdx::CdxTree>(*store_, 0, header.root, DirectoryInfo(header.keyLength));
 
   std::vector<IndexEntry> listed = directory_->StoredEntries();
@@ -97,6 +107,7 @@ CdxFileImpl::CdxFileImpl(const std::string& path) {
     store_->Read(e.recno, bytes.data(), kHeaderSize);
     problem = cdx::DecodeTagHeader(bytes.data(), header);
     if (!problem.empty()) Fail("tag " + name + ": " + problem);
+    MendOldHeader(e.recno, header);
     TagInfo info;
     info.name = name;
     info.expression = header.expression;

@@ -134,6 +134,7 @@ void Table::CompileTags() {
     try {
       TableTag t{&tag, Expression::Parse(info.expression, *this), std::nullopt};
       if (!info.filter.empty()) t.filter = Expression::Parse(info.filter, *this);
+      tag.SetKeyType(KeyTypeOf(t.key.Type()));  // files of other programs do not note it
       tags_.push_back(std::move(t));
     } catch (const Error& e) {
       throw Error(kErrIndex, "tag " + info.name + " of " + path_ + ": " + e.what());
