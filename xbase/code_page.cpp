@@ -104,8 +104,41 @@ std::string CodePage::ToUtf8(std::string_view bytes) const {
   return out;
 }
 
+bool IsValidUtf8(std::string_view text) { return FirstInvalidUtf8(text) == std::string_view::npos; }
+
+std::size_t FirstInvalidUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    // The length of the sequence and the range its second byte must fall in.
+    std::size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) n = 2;
+    else if (b == 0xE0) { n = 3; lo = 0xA0; }
+    else if (b == 0xED) { n = 3; hi = 0x9F; }
+    else if (b >= 0xE1 && b <= 0xEF) n = 3;
+    else if (b == 0xF0) { n = 4; lo = 0x90; }
+    else if (b >= 0xF1 && b <= 0xF3) n = 4;
+    else if (b == 0xF4) { n = 4; hi = 0x8F; }
+    else return i;
+    if (i + n > text.size()) return i;
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    if (second < lo || second > hi) return i;
+    for (std::size_t k = 2; k < n; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return i;
+    }
+    i += n;
+  }
+  return std::string_view::npos;
+}
+
 std::string CodePage::FromUtf8(std::string_view utf8, std::string_view what) const {
   if (IsAscii(utf8)) return std::string(utf8);
+  if (!IsValidUtf8(utf8)) throw Error(kErrCodePage, "the text for " + std::string(what) + " is not valid UTF-8");
   if (!converters_) converters_ = std::make_shared<Converters>(number_);
   if (!converters_->fromUtf8.Valid()) {
     throw Error(kErrCodePage, "code page " + std::to_string(number_) + " is not available");

@@ -38,5 +38,10 @@ class CodePage {
 
 // True when every byte is below 0x80.
 bool IsAscii(std::string_view text);
+// True when the text is well-formed UTF-8 (no overlong forms, no
+// surrogates, nothing past U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+// Where the first byte that is not well-formed UTF-8 is; npos when none.
+std::size_t FirstInvalidUtf8(std::string_view text);
 
 }  // namespace xbase

@@ -18,7 +18,7 @@ enum class Op : std::uint8_t {
   Neg,          // -n
   Not,          // .NOT. l
   And, Or,      // n-ary, short-circuit
-  Add, Sub, Mul, Div, Pow,  // numbers
+  Add, Sub, Mul, Div, Mod, Pow,  // numbers
   Concat,       // c + c
   ConcatMinus,  // c - c: trailing blanks of the left side move to the end
   DatePlus,     // d + n (kids: date, number)
