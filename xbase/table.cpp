@@ -36,6 +36,22 @@ std::map<std::string, std::weak_ptr<Table>>& Registry() {
   return tables;
 }
 
+// Files built beside a table's files (pack, reindex) that go away unless the
+// work that builds them gets to put them in place.
+class FreshFiles {
+ public:
+  explicit FreshFiles(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+  ~FreshFiles() {
+    std::error_code ignored;
+    for (const auto& p : paths_) fs::remove(p, ignored);
+  }
+  FreshFiles(const FreshFiles&) = delete;
+  FreshFiles& operator=(const FreshFiles&) = delete;
+
+ private:
+  std::vector<std::string> paths_;
+};
+
 std::string RegistryKey(const std::string& path) {
   std::error_code ec;
   fs::path p = fs::weakly_canonical(fs::absolute(path), ec);
@@ -458,6 +474,7 @@ void Table::Reindex() {
   // Build the new index beside the old one and move it into place, so that a
   // failure leaves the old index as it was.
   std::string fresh = indexPath + ".new";
+  FreshFiles cleanup({fresh});
   CdxFile::Create(fresh, infos, entries).reset();
   tags_.clear();
   cdx_.reset();
@@ -471,10 +488,10 @@ void Table::Rewrite(bool keepDeleted) {
   WriteHeld();
   const DbfHeader& header = Header();
   std::string dbfFresh = path_ + ".new";
-  std::string memoFresh;
+  std::string memoFresh = memo_ ? memo_->Path() + ".new" : std::string();
+  FreshFiles cleanup({dbfFresh, memoFresh});
   std::unique_ptr<MemoFile> memo;
   if (memo_) {
-    memoFresh = memo_->Path() + ".new";
     memo = MemoFile::Create(memoFresh, memo_->BlockSize());
   }
   DbfHeader copy = header;

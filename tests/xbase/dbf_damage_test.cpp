@@ -2,11 +2,14 @@
 // over the data that is there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 #include "xbase/codebase.h"
@@ -142,6 +145,37 @@ TEST(DbfDamage, MemoPointersAndTagsAreCheckedAfterOpening) {
   EXPECT_EQ(f4memo_str(d4field(d4, "notes")), "repaired");
   ASSERT_EQ(d4go(d4, 3), r4success);
   EXPECT_EQ(f4memo_str(d4field(d4, "notes")), "memo of three");
+}
+
+// A pack that fails half-way (a memo it cannot read) leaves the files as
+// they were and no files beside them.
+TEST(DbfDamage, FailedPackLeavesTheFilesAsTheyWere) {
+  testing_support::TempDir dir;
+  MakeTable(dir);
+  std::string b = ReadAll(dir.File("t.dbf"));
+  std::size_t rec3 = static_cast<unsigned char>(b[8]) + 256 * static_cast<unsigned char>(b[9]) + 2 * 21;
+  std::memcpy(b.data() + rec3 + 11, "    999999", 10);
+  WriteAll(dir.File("t.dbf"), b);
+  const std::string dbf = ReadAll(dir.File("t.dbf")), fpt = ReadAll(dir.File("t.fpt")), cdx = ReadAll(dir.File("t.cdx"));
+  {
+    CODE4 c4;
+    DATA4* d4 = d4open(&c4, dir.File("t.dbf").c_str());
+    ASSERT_NE(d4, nullptr) << c4.errorText;
+    d4go(d4, 1);
+    d4delete(d4);
+    d4flush(d4);
+    const std::string marked = ReadAll(dir.File("t.dbf"));
+    EXPECT_NE(d4pack(d4), 0);
+    EXPECT_EQ(c4.errorCode, xbase::kErrMemo);
+    d4close(d4);
+    EXPECT_EQ(ReadAll(dir.File("t.dbf")), marked);
+  }
+  EXPECT_EQ(ReadAll(dir.File("t.fpt")), fpt);
+  EXPECT_EQ(ReadAll(dir.File("t.cdx")), cdx);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"t.cdx", "t.dbf", "t.fpt"}));
 }
 
 }  // namespace
