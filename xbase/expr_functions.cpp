@@ -48,6 +48,7 @@ constexpr BuiltinInfo kBuiltins[] = {
     {"MONTH", Builtin::Month, 1, 1, "D"},
     {"DAY", Builtin::Day, 1, 1, "D"},
     {"CHR", Builtin::Chr, 1, 1, "N"},
+    {"ISNULL", Builtin::Isnull, 1, 1, "*"},
     {"ASC", Builtin::Asc, 1, 1, "C"},
 };
 
@@ -202,7 +203,7 @@ void TypeBuiltin(Node& call, const BuiltinInfo& info) {
       call.type = ValueType::Date;
       call.length = 8;
       break;
-    case Builtin::Deleted: case Builtin::Empty:
+    case Builtin::Deleted: case Builtin::Empty: case Builtin::Isnull:
       call.type = ValueType::Logical;
       call.length = 1;
       break;
@@ -288,6 +289,7 @@ Value EvalBuiltin(const Node& call, const ExprRecord& record) {
       CheckResultLength(call, n);
       return Value::Char(std::string(static_cast<std::size_t>(std::max(0LL, n)), ' '));
     }
+    case Builtin::Isnull: return Value::Bool(EvalRef(*k[0], record, s0).null);
     case Builtin::Empty: {
       const Value& v = EvalRef(*k[0], record, s0);
       switch (v.type) {

@@ -35,7 +35,7 @@ enum class CmpOp : std::uint8_t { Eq, ExactEq, Ne, Lt, Le, Gt, Ge };
 enum class Builtin : std::uint8_t {
   Upper, Lower, Trim, Ltrim, Alltrim, Substr, Left, Right, Len, At, Str, Val,
   Dtos, Dtoc, Ctod, Stod, Date, Iif, Deleted, Recno, Space, Empty, Padl, Padr,
-  Replicate, Abs, Int, Round, Max, Min, Year, Month, Day, Chr, Asc,
+  Replicate, Abs, Int, Round, Max, Min, Year, Month, Day, Chr, Asc, Isnull,
 };
 
 struct Node {

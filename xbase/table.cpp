@@ -269,6 +269,11 @@ std::uint32_t Table::MemoLength(int field, const char* record) const {
 Value Table::FieldValue(int field, const char* record, const PendingMemos* pending) const {
   const auto& f = Fields()[static_cast<std::size_t>(field)];
   if (Header().IsMemoField(f)) {
+    if (IsNullField(f, record)) {
+      Value null = Value::Char({});
+      null.null = true;
+      return null;
+    }
     if (pending) {
       auto it = pending->find(field);
       if (it != pending->end()) return Value::Char(it->second);

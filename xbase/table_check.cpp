@@ -64,7 +64,11 @@ std::vector<std::string> Table::Check() const {
     }
     for (std::size_t i = 0; i < h.fields.size(); ++i) {
       const auto& f = h.fields[i];
-      if (!h.IsMemoField(f)) continue;
+      if (!h.IsMemoField(f)) {
+        const std::string problem = FieldProblem(f, buffer.data());
+        if (!problem.empty()) problems.push_back("record " + std::to_string(r) + " field " + f.name + ": " + problem);
+        continue;
+      }
       try {
         std::uint32_t block = MemoBlockOf(f, buffer.data());
         if (block != 0) {

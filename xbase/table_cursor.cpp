@@ -251,7 +251,6 @@ std::string TableCursor::FieldText(int field) const {
     }
     return table_->Codes().ToUtf8(table_->ReadMemo(field, record_.data()));
   }
-  if (f.type == 'C') return table_->Codes().ToUtf8(FieldBytes(f, record_.data()));
   return table_->Codes().ToUtf8(xbase::FieldText(f, record_.data(), h.IsVisual()));
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/support/run_python.h"
 #include "tests/support/temp_dir.h"
@@ -92,6 +93,119 @@ TEST_F(ForeignTable, UnknownLanguageBytesAreNamed) {
     EXPECT_EQ(d4open(&fresh, dir.File("t.dbf").c_str()), nullptr);
     EXPECT_NE(fresh.errorText.find(named), std::string::npos) << fresh.errorText;
   }
+}
+
+// A Visual FoxPro table built byte by byte: varchar and varbinary fields
+// whose _NullFlags bit says the last byte holds the length, NULL values, a
+// blob without data, an all-zero date-time and a date field holding text.
+struct VfpField {
+  const char* name;
+  char type;
+  int length;
+  std::uint8_t flags;
+};
+
+std::string VfpTable(const std::vector<VfpField>& fields, const std::vector<std::string>& records) {
+  int recordLength = 1;
+  for (const auto& f : fields) recordLength += f.length;
+  const int headerLength = 32 + 32 * static_cast<int>(fields.size()) + 1 + 263;
+  std::string out(32, '\0');
+  out[0] = 0x30;
+  out[1] = 124;
+  out[2] = 1;
+  out[3] = 1;
+  out[4] = static_cast<char>(records.size());
+  out[8] = static_cast<char>(headerLength & 0xFF);
+  out[9] = static_cast<char>(headerLength >> 8);
+  out[10] = static_cast<char>(recordLength & 0xFF);
+  out[11] = static_cast<char>(recordLength >> 8);
+  out[28] = 0x02;  // has a memo file
+  out[29] = 0x03;
+  int offset = 1;
+  for (const auto& f : fields) {
+    std::string d(32, '\0');
+    std::memcpy(d.data(), f.name, std::strlen(f.name));
+    d[11] = f.type;
+    d[12] = static_cast<char>(offset);
+    d[16] = static_cast<char>(f.length & 0xFF);
+    d[17] = static_cast<char>(f.length >> 8);  // character fields wider than 255
+    d[18] = static_cast<char>(f.flags);
+    out += d;
+    offset += f.length;
+  }
+  out += '\x0D';
+  out.append(263, '\0');
+  for (const auto& r : records) {
+    EXPECT_EQ(r.size(), static_cast<std::size_t>(recordLength));
+    out += r;
+  }
+  return out;
+}
+
+TEST_F(ForeignTable, VisualFoxProVarcharsNullsBlobsAndEmptyDates) {
+  // _NullFlags bits: V varlength 0, V null 1, Q varlength 2, W null 3, D null 4.
+  const std::vector<VfpField> fields = {{"NAME", 'C', 6, 0}, {"V", 'V', 10, 2}, {"Q", 'Q', 6, 4}, {"W", 'W', 4, 2},
+                                        {"D", 'D', 8, 2},   {"T", 'T', 8, 0},  {"_NullFlags", '0', 1, 5}};
+  const std::string zeros8(8, '\0');
+  const std::vector<std::string> records = {
+      std::string(" first ") + "London   \x06" + std::string("xy\0\0\0\x02", 6) + std::string(4, '\0') + "20240102" +
+          zeros8 + "\x05",
+      std::string(" nulls ") + std::string(10, ' ') + "123456" + std::string(4, '\0') + std::string(8, ' ') + zeros8 +
+          "\x1A",
+      std::string(" baddt ") + "ABCDEFGHIJ" + std::string("\0\0\0\0\0\0", 6) + std::string(4, '\0') + "garbage!" +
+          zeros8 + "\x04",
+  };
+  WriteAll(dir.File("v.dbf"), VfpTable(fields, records));
+  std::string memo(512, '\0');
+  memo[3] = 8;
+  memo[7] = 64;
+  WriteAll(dir.File("v.fpt"), memo);
+
+  DATA4* d4 = d4open(&c4, dir.File("v.dbf").c_str());
+  ASSERT_NE(d4, nullptr) << c4.errorText;
+  struct Row {
+    std::string v, q, w, d, t;
+    bool vNull, wNull, dNull;
+  } rows[] = {{"London", "xy", "", "20240102", "", false, false, false},
+              {"", "123456", "", "", "", true, true, true},
+              {"ABCDEFGHIJ", "", "", "", "", false, false, false}};
+  EXPR4* isNull = expr4parse(d4, "ISNULL(v) .and. ISNULL(d) .and. EMPTY(d) .and. EMPTY(t)");
+  ASSERT_NE(isNull, nullptr) << c4.errorText;
+  for (long r = 1; r <= 3; ++r) {
+    SCOPED_TRACE(r);
+    const Row& want = rows[r - 1];
+    ASSERT_EQ(d4go(d4, r), r4success);
+    EXPECT_EQ(f4str(d4field(d4, "v")), want.v);
+    EXPECT_EQ(f4str(d4field(d4, "q")), want.q);
+    EXPECT_EQ(f4memo_str(d4field(d4, "w")), want.w);
+    EXPECT_EQ(f4trmstr(d4field(d4, "d")), want.d);
+    EXPECT_EQ(f4trmstr(d4field(d4, "t")), want.t);
+    EXPECT_EQ(f4null(d4field(d4, "v")) != 0, want.vNull);
+    EXPECT_EQ(f4null(d4field(d4, "w")) != 0, want.wNull);
+    EXPECT_EQ(f4null(d4field(d4, "d")) != 0, want.dNull);
+    EXPECT_EQ(expr4true(isNull) != 0, r == 2);
+  }
+  expr4free(isNull);
+  d4close(d4);
+
+  // The date that is no date is the one problem the check names.
+  auto problems = xbase::Table::Open(dir.File("v.dbf"))->Check();
+  ASSERT_EQ(problems.size(), 1u) << problems.front();
+  EXPECT_NE(problems[0].find("record 3 field D"), std::string::npos) << problems[0];
+}
+
+// Character fields wider than 255 keep the width's high byte in the
+// decimals byte; the fields after them stay in place.
+TEST_F(ForeignTable, CharacterFieldsWiderThan255) {
+  WriteAll(dir.File("w.dbf"), VfpTable({{"BIG", 'C', 300, 0}, {"AFTER", 'C', 5, 0}},
+                                       {" " + std::string(299, 'x') + "y" + "tail "}));
+  DATA4* d4 = d4open(&c4, dir.File("w.dbf").c_str());
+  ASSERT_NE(d4, nullptr) << c4.errorText;
+  ASSERT_EQ(d4top(d4), r4success);
+  EXPECT_EQ(f4len(d4field(d4, "big")), 300);
+  EXPECT_EQ(f4trmstr(d4field(d4, "big")), std::string(299, 'x') + "y");
+  EXPECT_EQ(f4trmstr(d4field(d4, "after")), "tail");
+  d4close(d4);
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ std::string Trimmed(std::string s) {
 }
 
 Json::Value JsonField(FIELD4* f) {
+  if (f4null(f)) return Json::Value();
   std::string text = Trimmed(f4str(f));
   switch (f4type(f)) {
     case 'N': case 'F': case 'I': case 'B': case 'Y':
@@ -56,7 +57,7 @@ Json::Value JsonField(FIELD4* f) {
     case 'L':
       if (text.empty()) return Json::Value();
       return Json::Value(f4true(f) != 0);
-    case 'D':
+    case 'D': case 'T':
       if (text.empty()) return Json::Value();
       return Json::Value(text);
     case 'C':
