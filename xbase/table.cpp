@@ -472,15 +472,12 @@ void Table::Reindex() {
   if (!cdx_) return;
   WriteHeld();
   auto entries = BuildEntries();
-  std::vector<TagInfo> infos;
-  for (const auto& t : tags_) infos.push_back(t.cdx->Info());
-  std::string indexPath = FindFileIgnoringCase(IndexPath());
-  if (indexPath.empty()) indexPath = IndexPath();
+  const std::string indexPath = ExistingIndexPath();
   // Build the new index beside the old one and move it into place, so that a
   // failure leaves the old index as it was.
   std::string fresh = indexPath + ".new";
   FreshFiles cleanup({fresh});
-  CdxFile::Create(fresh, infos, entries).reset();
+  CreateIndexLikeThis(fresh, entries);
   tags_.clear();
   cdx_.reset();
   fs::rename(fresh, indexPath);
@@ -489,16 +486,31 @@ void Table::Reindex() {
   CompileTags();
 }
 
-void Table::Rewrite(bool keepDeleted) {
+std::string Table::ExistingIndexPath() const {
+  std::string indexPath = FindFileIgnoringCase(IndexPath());
+  return indexPath.empty() ? IndexPath() : indexPath;
+}
+
+void Table::CreateIndexLikeThis(const std::string& path, const std::vector<std::vector<IndexEntry>>& entries) const {
+  std::vector<TagInfo> infos;
+  for (const auto& t : tags_) infos.push_back(t.cdx->Info());
+  CdxFile::Create(path, infos, entries).reset();
+}
+
+void Table::Rewrite(bool keepDeleted, bool withIndex) {
   WriteHeld();
   const DbfHeader& header = Header();
-  std::string dbfFresh = path_ + ".new";
-  std::string memoFresh = memo_ ? memo_->Path() + ".new" : std::string();
-  FreshFiles cleanup({dbfFresh, memoFresh});
+  withIndex = withIndex && cdx_ != nullptr;
+  // Every file is built beside the one it replaces; nothing is put in place
+  // until all of them are complete, so a failure on the way changes nothing.
+  const std::string dbfFresh = path_ + ".new";
+  const std::string memoPath = memo_ ? memo_->Path() : std::string();
+  const std::string memoFresh = memo_ ? memoPath + ".new" : std::string();
+  const std::string indexPath = withIndex ? ExistingIndexPath() : std::string();
+  const std::string indexFresh = withIndex ? indexPath + ".new" : std::string();
+  FreshFiles cleanup({dbfFresh, memoFresh, indexFresh});
   std::unique_ptr<MemoFile> memo;
-  if (memo_) {
-    memo = MemoFile::Create(memoFresh, memo_->BlockSize());
-  }
+  if (memo_) memo = MemoFile::Create(memoFresh, memo_->BlockSize());
   DbfHeader copy = header;
   copy.recordCount = 0;
   auto out = DbfFile::Create(dbfFresh, copy);
@@ -509,10 +521,21 @@ void Table::Rewrite(bool keepDeleted) {
     auto raw = BlockFile::Open(dbfFresh);
     raw->Write(8, original.data() + 8, original.size() - 8);
   }
+  std::vector<std::vector<IndexEntry>> entries(withIndex ? tags_.size() : 0);
   std::vector<char> buffer(header.recordLength);
+  std::uint32_t kept = 0;
   for (std::uint32_t r = 1; r <= RecordCount(); ++r) {
     dbf_->ReadRecord(r, buffer.data());
     if (!keepDeleted && buffer[0] == '*') continue;
+    ++kept;
+    if (withIndex) {
+      // Keys from the record as it is (its memos still in the old file),
+      // under the number it gets.
+      RecordView view(*this, buffer.data(), kept);
+      for (std::size_t i = 0; i < tags_.size(); ++i) {
+        if (InTag(i, view)) entries[i].push_back({KeyOf(i, view), kept});
+      }
+    }
     for (std::size_t i = 0; i < header.fields.size(); ++i) {
       if (!header.IsMemoField(header.fields[i]) || !memo) continue;
       std::string text = ReadMemo(static_cast<int>(i), buffer.data());
@@ -522,27 +545,43 @@ void Table::Rewrite(bool keepDeleted) {
   }
   out.reset();
   memo.reset();
+  if (withIndex) CreateIndexLikeThis(indexFresh, entries);
+
+  // All three are complete: put them in place, the index first (an index
+  // that runs ahead of its table is rebuilt from the records), then the memo
+  // file and the table.
   dbf_.reset();
+  if (withIndex) {
+    tags_.clear();
+    cdx_.reset();
+    fs::rename(indexFresh, indexPath);
+  }
   if (memo_) {
-    std::string memoPath = memo_->Path();
     memo_.reset();
     fs::rename(memoFresh, memoPath);
-    memo_ = MemoFile::Open(memoPath);
-    HoldIfInBatch(memo_->File());
   }
   fs::rename(dbfFresh, path_);
   dbf_ = DbfFile::Open(path_);
   HoldIfInBatch(dbf_->File());
+  if (!memoPath.empty()) {
+    memo_ = MemoFile::Open(memoPath);
+    HoldIfInBatch(memo_->File());
+  }
+  if (withIndex) {
+    cdx_ = CdxFile::Open(indexPath);
+    HoldIfInBatch(cdx_->File());
+    CompileTags();
+  }
   ++version_;
 }
 
 void Table::Pack() {
-  Rewrite(false);
-  Reindex();
+  Rewrite(false, true);
+  ++version_;
 }
 
 void Table::CompressMemo() {
-  if (memo_) Rewrite(true);
+  if (memo_) Rewrite(true, false);
 }
 
 void Table::Zap() {

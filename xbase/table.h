@@ -125,7 +125,13 @@ class Table : public ExprScope {
   void CompileTags();
   void UpdateTags(std::uint32_t recno, const char* oldRecord, const char* newRecord);
   void RemoveFromTag(std::size_t tag, const std::string& key, std::uint32_t recno);
-  void Rewrite(bool keepDeleted);
+  // Writes the records (without the deleted ones unless kept) and their
+  // memos to new files, with a new index when asked, and puts them all in
+  // place once every one is complete.
+  void Rewrite(bool keepDeleted, bool withIndex);
+  std::string ExistingIndexPath() const;
+  // A new index file with this table's tags holding `entries`.
+  void CreateIndexLikeThis(const std::string& path, const std::vector<std::vector<IndexEntry>>& entries) const;
   std::vector<std::vector<IndexEntry>> BuildEntries() const;
   std::string MemoPath() const;
   std::string IndexPath() const;

@@ -178,4 +178,29 @@ TEST(DbfDamage, FailedPackLeavesTheFilesAsTheyWere) {
   EXPECT_EQ(names, (std::vector<std::string>{"t.cdx", "t.dbf", "t.fpt"}));
 }
 
+// A pack whose new index cannot be written leaves the table and memo file
+// as they were too: all three files are put in place together or not at all.
+TEST(DbfDamage, PackThatCannotWriteTheIndexChangesNothing) {
+  testing_support::TempDir dir;
+  MakeTable(dir);
+  std::filesystem::create_directory(dir.File("t.cdx.new"));  // where the new index would go
+  CODE4 c4;
+  DATA4* d4 = d4open(&c4, dir.File("t.dbf").c_str());
+  ASSERT_NE(d4, nullptr) << c4.errorText;
+  d4go(d4, 1);
+  d4delete(d4);
+  d4flush(d4);
+  const std::string dbf = ReadAll(dir.File("t.dbf")), fpt = ReadAll(dir.File("t.fpt")), cdx = ReadAll(dir.File("t.cdx"));
+  EXPECT_NE(d4pack(d4), 0);
+  EXPECT_EQ(ReadAll(dir.File("t.dbf")), dbf);
+  EXPECT_EQ(ReadAll(dir.File("t.fpt")), fpt);
+  EXPECT_EQ(ReadAll(dir.File("t.cdx")), cdx);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("t.dbf.new")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("t.fpt.new")));
+  EXPECT_EQ(d4reccount(d4), 3);
+  auto problems = xbase::Table::Open(dir.File("t.dbf"))->Check();
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  d4close(d4);
+}
+
 }  // namespace
