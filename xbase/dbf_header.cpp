@@ -86,6 +86,8 @@ DbfHeader ParseDbfHeader(std::string_view bytes, std::uint64_t fileSize, const s
   h.recordLength = Le16(p + 10);
   h.tableFlags = p[28];
   h.languageByte = p[29];
+  const bool oldLayout = h.headerLength < 32 + 32 + 1 || h.headerLength > fileSize || h.headerLength > bytes.size();
+  if (h.version == 0x02 && oldLayout) Damaged(path, "it is a dBase II table, a format this engine does not read");
   if (h.headerLength < 32 + 32 + 1) Damaged(path, "the header length " + std::to_string(h.headerLength) + " leaves no room for a field");
   if (h.headerLength > fileSize || h.headerLength > bytes.size()) {
     Damaged(path, "the header length " + std::to_string(h.headerLength) + " is beyond the end of the file");
@@ -96,7 +98,8 @@ DbfHeader ParseDbfHeader(std::string_view bytes, std::uint64_t fileSize, const s
   std::size_t pos = 32;
   bool terminated = false;
   while (pos < h.headerLength) {
-    if (p[pos] == 0x0D) {
+    // The field list ends in 0x0D; some writers end it in 0x00 or 0x0A.
+    if (p[pos] == 0x0D || p[pos] == 0x00 || p[pos] == 0x0A) {
       terminated = true;
       break;
     }
@@ -116,16 +119,20 @@ DbfHeader ParseDbfHeader(std::string_view bytes, std::uint64_t fileSize, const s
       f.decimals = 0;
     }
     f.flags = d[18];
+    // Names are letters, digits and '_' as a rule; other programs also write
+    // hyphens and letters of the code page, which are read as they are.
     if (f.name.empty() || !std::all_of(f.name.begin(), f.name.end(), [](unsigned char c) {
-          return std::isalnum(c) || c == '_';
+          return c > 0x20 && c != 0x7F;
         })) {
       Damaged(path, "field " + std::to_string(h.fields.size() + 1) + " has no valid name");
     }
-    for (auto& c : f.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (auto& c : f.name) {
+      if (static_cast<unsigned char>(c) < 0x80) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
     if (std::strchr("CNFLDMIBTYGP0V@+OQW", f.type) == nullptr || f.type == 0) {
       Damaged(path, "field " + f.name + " has an unknown type");
     }
-    if (f.length == 0) Damaged(path, "field " + f.name + " has no width");
+    // A field of width 0 holds nothing, but other readers accept it.
     f.offset = offset;
     offset += f.length;
     h.fields.push_back(std::move(f));

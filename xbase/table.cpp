@@ -131,7 +131,14 @@ void Table::OpenFiles() {
   codePage_ = CodePage::FromLanguageByte(dbf_->Header().languageByte);
   if (dbf_->Header().HasMemo()) {
     std::string memoPath = FindFileIgnoringCase(MemoPath());
-    if (memoPath.empty()) throw Error(kErrMemo, "the memo file " + MemoPath() + " of " + path_ + " is missing");
+    if (memoPath.empty()) {
+      const std::string dbt = FindFileIgnoringCase(SiblingPath(path_, "dbt"));
+      if (!dbt.empty()) {
+        throw Error(kErrMemo, "the memo file " + dbt + " of " + path_ +
+                                  " is a dBase memo file (.dbt), a format this engine does not read");
+      }
+      throw Error(kErrMemo, "the memo file " + MemoPath() + " of " + path_ + " is missing");
+    }
     memo_ = MemoFile::Open(memoPath, dbf_->Writable());
   }
   std::string indexPath = FindFileIgnoringCase(IndexPath());

@@ -55,7 +55,6 @@ TEST(DbfDamage, OpeningADamagedTableFailsWithTheCode) {
       {"header length past the end", "t.dbf", [](std::string& b) { b[8] = 0; b[9] = 0x40; }, xbase::kErrData},
       {"descriptors do not fit", "t.dbf", [](std::string& b) { b[8] = 80; b[9] = 0; }, xbase::kErrData},
       {"record length too short", "t.dbf", [](std::string& b) { b[10] = 5; b[11] = 0; }, xbase::kErrData},
-      {"field without width", "t.dbf", [](std::string& b) { b[32 + 16] = 0; }, xbase::kErrData},
       {"memo field of wrong width", "t.dbf", [](std::string& b) { b[64 + 16] = 3; }, xbase::kErrData},
       {"short memo file", "t.fpt", [](std::string& b) { b.resize(100); }, xbase::kErrMemo},
       {"memo block size 0", "t.fpt", [](std::string& b) { b[6] = 0; b[7] = 0; }, xbase::kErrMemo},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -206,6 +207,49 @@ TEST_F(ForeignTable, CharacterFieldsWiderThan255) {
   EXPECT_EQ(f4trmstr(d4field(d4, "big")), std::string(299, 'x') + "y");
   EXPECT_EQ(f4trmstr(d4field(d4, "after")), "tail");
   d4close(d4);
+}
+
+// Headers other readers accept: a field list that ends in 0x00 or 0x0A,
+// field names with hyphens or letters of the code page, a field of width 0.
+TEST_F(ForeignTable, HeaderVariantsOtherReadersAccept) {
+  const std::vector<VfpField> fields = {{"PART-NO", 'C', 4, 0}, {"NOTHING", 'C', 0, 0}, {"R\xC9SUM\xC9", 'C', 3, 0}};
+  const std::string table = VfpTable(fields, {" A-1 \xE9t\xE9"});
+  const std::size_t terminator = 32 + 32 * fields.size();
+  for (char end : {'\x0D', '\x00', '\x0A'}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    std::string bytes = table;
+    bytes[terminator] = end;
+    WriteAll(dir.File("h.dbf"), bytes);
+    DATA4* d4 = d4open(&c4, dir.File("h.dbf").c_str());
+    ASSERT_NE(d4, nullptr) << c4.errorText;
+    ASSERT_EQ(d4top(d4), r4success);
+    EXPECT_EQ(f4trmstr(d4field(d4, "part-no")), "A-1");
+    EXPECT_EQ(f4str(d4field(d4, "nothing")), "");
+    EXPECT_EQ(f4str(d4field_j(d4, 3)), "\xC3\xA9t\xC3\xA9");
+    d4close(d4);
+  }
+}
+
+// Formats the engine does not read are named: a dBase memo file, dBase II.
+TEST_F(ForeignTable, FormatsNotReadAreNamed) {
+  {
+    DATA4* d4 = d4create(&c4, dir.File("d3.dbf").c_str(), {{"notes", 'M', 10, 0}}, {});
+    ASSERT_NE(d4, nullptr) << c4.errorText;
+    d4close(d4);
+  }
+  std::filesystem::rename(dir.File("d3.fpt"), dir.File("d3.dbt"));
+  std::string dbase2(521, '\0');
+  dbase2[0] = 0x02;
+  dbase2[1] = 1;  // record count, then date and record length, then fields at byte 8
+  std::memcpy(dbase2.data() + 8, "NAME", 4);
+  WriteAll(dir.File("d2.dbf"), dbase2);
+  for (const auto& [file, named] : {std::pair<const char*, const char*>{"d3.dbf", "dBase memo file"},
+                                    std::pair<const char*, const char*>{"d2.dbf", "dBase II"}}) {
+    CODE4 fresh;
+    fresh.errOff = 1;
+    EXPECT_EQ(d4open(&fresh, dir.File(file).c_str()), nullptr) << file;
+    EXPECT_NE(fresh.errorText.find(named), std::string::npos) << fresh.errorText;
+  }
 }
 
 }  // namespace
