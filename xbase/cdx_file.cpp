@@ -176,8 +176,9 @@ void ValidateTags(const std::string& path, const std::vector<TagInfo>& tags,
       fail("tag name \"" + t.name + "\" must have 1 to 10 characters and no blanks at either end");
     }
     if (!names.insert(name).second) fail("tag name " + name + " is used twice");
-    const bool fixed8 = t.keyType == KeyType::Numeric || t.keyType == KeyType::Date;
-    if (t.keyLength < 1 || t.keyLength > cdx::kMaxKeyLength || (fixed8 && t.keyLength != 8) ||
+    const bool badNumber = (t.keyType == KeyType::Numeric && t.keyLength != 8 && t.keyLength != 4) ||
+                           (t.keyType == KeyType::Date && t.keyLength != 8);
+    if (t.keyLength < 1 || t.keyLength > cdx::kMaxKeyLength || badNumber ||
         (t.keyType == KeyType::Logical && t.keyLength != 1)) {
       fail("tag " + name + ": key length " + std::to_string(t.keyLength) + " does not suit its key type");
     }

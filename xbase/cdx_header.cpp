@@ -79,7 +79,8 @@ std::string DecodeTagHeader(const std::uint8_t* bytes, TagHeader& out) {
     out.keyType = KeyTypeFromLetter(bytes[kKeyTypeOffset + 2]);
   }
   if (out.keyType == KeyType::Logical && out.keyLength != 1) out.keyType.reset();
-  if ((out.keyType == KeyType::Numeric || out.keyType == KeyType::Date) && out.keyLength != 8) {
+  if ((out.keyType == KeyType::Date && out.keyLength != 8) ||
+      (out.keyType == KeyType::Numeric && out.keyLength != 8 && out.keyLength != 4)) {
     out.keyType.reset();
   }
   return {};

@@ -12,7 +12,9 @@
 
 #include "tests/support/run_python.h"
 #include "tests/support/temp_dir.h"
+#include "xbase/cdx_file.h"
 #include "xbase/codebase.h"
+#include "xbase/index_key.h"
 #include "xbase/table.h"
 
 namespace {
@@ -250,6 +252,55 @@ TEST_F(ForeignTable, FormatsNotReadAreNamed) {
     EXPECT_EQ(d4open(&fresh, dir.File(file).c_str()), nullptr) << file;
     EXPECT_NE(fresh.errorText.find(named), std::string::npos) << fresh.errorText;
   }
+}
+
+// Tags on integer and logical fields: integer keys are 4 bytes (big-endian,
+// sign bit flipped), logical keys one byte. They are walked, sought,
+// checked, rebuilt by reindex and pack, and read back.
+TEST_F(ForeignTable, TagsOnIntegerAndLogicalFields) {
+  const int numbers[] = {5, -7, 300, 0, -70000};
+  std::vector<std::string> records;
+  for (int i = 0; i < 5; ++i) {
+    std::string r(" ");
+    std::int32_t n = numbers[i];
+    r.append(reinterpret_cast<const char*>(&n), 4);
+    r += (i % 2) ? 'T' : 'F';
+    records.push_back(r);
+  }
+  records[3][0] = '*';  // deleted: pack drops it
+  WriteAll(dir.File("i.dbf"), VfpTable({{"N", 'I', 4, 0}, {"OK", 'L', 1, 0}}, records));
+  xbase::TagInfo num{"NUM", "N", "", false, false, xbase::KeyType::Numeric, 4};
+  xbase::TagInfo ok{"OK", "OK", "", false, true, xbase::KeyType::Logical, 1};  // unique
+  std::vector<xbase::IndexEntry> numEntries, okEntries;
+  for (std::uint32_t r = 1; r <= 5; ++r) {
+    numEntries.push_back({xbase::EncodeKey(xbase::Value::Num(numbers[r - 1]), xbase::KeyType::Numeric, 4), r});
+    okEntries.push_back({(r % 2) ? "F" : "T", r});
+  }
+  xbase::CdxFile::Create(dir.File("i.cdx"), {num, ok}, {numEntries, okEntries}).reset();
+
+  auto walk = [&](DATA4* d4, const char* tag) {
+    std::vector<long> out;
+    d4tag_select(d4, d4tag(d4, tag));
+    for (int rc = d4top(d4); rc == r4success && !d4eof(d4); rc = d4skip(d4, 1)) out.push_back(d4recno(d4));
+    return out;
+  };
+  DATA4* d4 = d4open(&c4, dir.File("i.dbf").c_str());
+  ASSERT_NE(d4, nullptr) << c4.errorText;
+  EXPECT_EQ(walk(d4, "NUM"), (std::vector<long>{5, 2, 4, 1, 3}));  // -70000 -7 0 5 300
+  EXPECT_EQ(walk(d4, "OK"), (std::vector<long>{1, 2}));           // unique: first F, first T
+  d4tag_select(d4, d4tag(d4, "NUM"));
+  ASSERT_EQ(d4seek_double(d4, -7), r4success);
+  EXPECT_EQ(d4recno(d4), 2);
+  EXPECT_TRUE(xbase::Table::Open(dir.File("i.dbf"))->Check().empty());
+
+  ASSERT_EQ(d4reindex(d4), 0) << c4.errorText;
+  EXPECT_EQ(walk(d4, "NUM"), (std::vector<long>{5, 2, 4, 1, 3}));
+  ASSERT_EQ(d4pack(d4), 0) << c4.errorText;
+  EXPECT_EQ(walk(d4, "NUM"), (std::vector<long>{4, 2, 1, 3}));  // record 4 gone, 5 renumbered 4
+  EXPECT_EQ(walk(d4, "OK"), (std::vector<long>{1, 2}));
+  auto problems = xbase::Table::Open(dir.File("i.dbf"))->Check();
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  d4close(d4);
 }
 
 }  // namespace
