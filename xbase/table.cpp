@@ -150,6 +150,7 @@ void Table::OpenFiles() {
 
 void Table::CompileTags() {
   tags_.clear();
+  unusableTags_.clear();
   if (!cdx_) return;
   for (std::size_t i = 0; i < cdx_->TagCount(); ++i) {
     CdxTag& tag = cdx_->Tag(i);
@@ -160,7 +161,10 @@ void Table::CompileTags() {
       tag.SetKeyType(KeyTypeOf(t.key.Type()));  // files of other programs do not note it
       tags_.push_back(std::move(t));
     } catch (const Error& e) {
-      throw Error(kErrIndex, "tag " + info.name + " of " + path_ + ": " + e.what());
+      // A tag this engine cannot evaluate (a function or a field it does not
+      // know) is left out; the table is read without it, but not written,
+      // since the tag could not be kept up to date.
+      unusableTags_.push_back({info.name, info.expression, e.what()});
     }
   }
 }
@@ -355,7 +359,15 @@ void Table::UpdateTags(std::uint32_t recno, const char* oldRecord, const char* n
   }
 }
 
+void Table::RefuseWritesWithUnusableTags() const {
+  if (unusableTags_.empty()) return;
+  const UnusableTag& t = unusableTags_.front();
+  throw Error(kErrIndex, path_ + " is open for reading only: its tag " + t.name + " (" + t.expression +
+                             ") cannot be kept up to date: " + t.reason);
+}
+
 void Table::WriteRecord(std::uint32_t recno, const char* record) {
+  RefuseWritesWithUnusableTags();
   std::vector<char> old(Header().recordLength);
   dbf_->ReadRecord(recno, old.data());
   // Evaluate the new keys before anything is written, so that a key that
@@ -373,6 +385,7 @@ void Table::WriteRecord(std::uint32_t recno, const char* record) {
 }
 
 void Table::WriteMemoField(std::uint32_t recno, char* record, int field, std::string_view text) {
+  RefuseWritesWithUnusableTags();
   if (!memo_) throw Error(kErrMemo, path_ + " has no memo file");
   const auto& f = Fields()[static_cast<std::size_t>(field)];
   // Read the pointer from the file, not from the caller's buffer: the blocks
@@ -391,6 +404,7 @@ void Table::WriteMemoField(std::uint32_t recno, char* record, int field, std::st
 }
 
 std::uint32_t Table::Append(char* record, const PendingMemos& pending) {
+  RefuseWritesWithUnusableTags();
   const auto& fields = Fields();
   // Keys first: a record whose key cannot be formed is not added.
   if (!tags_.empty()) {
@@ -475,6 +489,7 @@ std::vector<std::vector<IndexEntry>> Table::BuildEntries() const {
 }
 
 void Table::Reindex() {
+  RefuseWritesWithUnusableTags();
   ++version_;
   if (!cdx_) return;
   WriteHeld();
@@ -583,6 +598,7 @@ void Table::Rewrite(bool keepDeleted, bool withIndex) {
 }
 
 void Table::Pack() {
+  RefuseWritesWithUnusableTags();
   Rewrite(false, true);
   ++version_;
 }
@@ -592,6 +608,7 @@ void Table::CompressMemo() {
 }
 
 void Table::Zap() {
+  RefuseWritesWithUnusableTags();
   WriteHeld();
   dbf_->SetRecordCount(0);
   if (memo_) memo_->Clear();

@@ -303,4 +303,35 @@ TEST_F(ForeignTable, TagsOnIntegerAndLogicalFields) {
   d4close(d4);
 }
 
+// A tag whose expression the engine cannot compile (a long field name of a
+// database container) is left out with its reason: the table opens, reads
+// and walks its other tags, and refuses changes that would leave the tag
+// behind.
+TEST_F(ForeignTable, TagThatCannotBeCompiledIsMarkedUnusable) {
+  WriteAll(dir.File("u.dbf"), VfpTable({{"ID", 'C', 4, 0}}, {" b   ", " a   "}));
+  xbase::TagInfo id{"ID", "ID", "", false, false, xbase::KeyType::Character, 4};
+  xbase::TagInfo lng{"LONG", "customer_name_long", "", false, false, xbase::KeyType::Character, 4};
+  xbase::CdxFile::Create(dir.File("u.cdx"), {id, lng}, {{{"b   ", 1}, {"a   ", 2}}, {}}).reset();
+
+  DATA4* d4 = d4open(&c4, dir.File("u.dbf").c_str());
+  ASSERT_NE(d4, nullptr) << c4.errorText;
+  auto table = xbase::Table::Open(dir.File("u.dbf"));
+  ASSERT_EQ(table->UnusableTags().size(), 1u);
+  EXPECT_EQ(table->UnusableTags()[0].name, "LONG");
+  EXPECT_NE(table->UnusableTags()[0].reason.find("customer_name_long"), std::string::npos) << table->UnusableTags()[0].reason;
+  EXPECT_EQ(d4tag(d4, "LONG"), nullptr);
+  d4tag_select(d4, d4tag(d4, "ID"));
+  ASSERT_EQ(d4top(d4), r4success);
+  EXPECT_EQ(d4recno(d4), 2);
+  EXPECT_TRUE(table->Check().empty());
+
+  c4.errOff = 1;
+  EXPECT_LT(f4assign(d4field(d4, "id"), "c"), 0);
+  EXPECT_NE(c4.errorText.find("tag LONG"), std::string::npos) << c4.errorText;
+  error4set(&c4, 0);
+  EXPECT_NE(d4reindex(d4), 0);
+  d4close(d4);
+  EXPECT_EQ(xbase::CdxFile::Open(dir.File("u.cdx"))->TagCount(), 2u);  // nothing dropped
+}
+
 }  // namespace

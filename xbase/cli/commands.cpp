@@ -87,7 +87,8 @@ int Info(const std::string& file, std::ostream& out) {
     if (f4decimals(f)) out << "," << f4decimals(f);
     out << "\n";
   }
-  out << "tags:" << (d4tag_next(t.d4, nullptr) ? "\n" : " none\n");
+  const auto& unusable = shared->UnusableTags();
+  out << "tags:" << (d4tag_next(t.d4, nullptr) || !unusable.empty() ? "\n" : " none\n");
   for (TAG4* tag = d4tag_next(t.d4, nullptr); tag; tag = d4tag_next(t.d4, tag)) {
     out << "  " << t4alias(tag) << ": " << t4expr(tag);
     if (*t4filter(tag)) out << " FOR " << t4filter(tag);
@@ -96,6 +97,7 @@ int Info(const std::string& file, std::ostream& out) {
     if (tag == d4tag_default(t.d4)) out << " (default)";
     out << "\n";
   }
+  for (const auto& tag : unusable) out << "  " << tag.name << ": " << tag.expression << " (unusable: " << tag.reason << ")\n";
   return 0;
 }
 
