@@ -73,6 +73,10 @@ std::vector<std::string> Table::Check() const {
         std::uint32_t block = MemoBlockOf(f, buffer.data());
         if (block != 0) {
           if (!memo_) throw Error(kErrMemo, "there is no memo file");
+          if (memo_->InHeader(block)) {
+            throw Error(kErrMemo, "memo block " + std::to_string(block) +
+                                      " lies inside the memo file's header; it reads as empty");
+          }
           memo_->Length(block);
         }
       } catch (const Error& e) {

@@ -93,6 +93,14 @@ TEST(DbfDamage, MemoPointersAndTagsAreCheckedAfterOpening) {
          WriteAll(dir.File("t.dbf"), b);
        },
        "past the end"},
+      {"memo pointer inside the memo file's header",
+       [](const testing_support::TempDir& dir) {
+         std::string b = ReadAll(dir.File("t.dbf"));
+         std::size_t rec2 = static_cast<unsigned char>(b[8]) + 256 * static_cast<unsigned char>(b[9]) + 21;
+         std::memcpy(b.data() + rec2 + 11, "         1", 10);
+         WriteAll(dir.File("t.dbf"), b);
+       },
+       "record 2 field NOTES: memo block 1 lies inside the memo file's header"},
       {"memo length past the end",
        [](const testing_support::TempDir& dir) {
          std::string b = ReadAll(dir.File("t.fpt"));
@@ -200,6 +208,28 @@ TEST(DbfDamage, PackThatCannotWriteTheIndexChangesNothing) {
   auto problems = xbase::Table::Open(dir.File("t.dbf"))->Check();
   EXPECT_TRUE(problems.empty()) << problems.front();
   d4close(d4);
+}
+
+// A memo pointer into the memo file's header reads as an empty memo, without
+// refusing the table, and a new text for it goes to fresh blocks.
+TEST(DbfDamage, MemoPointerIntoTheHeaderReadsEmpty) {
+  testing_support::TempDir dir;
+  MakeTable(dir);
+  std::string b = ReadAll(dir.File("t.dbf"));
+  std::size_t rec2 = static_cast<unsigned char>(b[8]) + 256 * static_cast<unsigned char>(b[9]) + 21;
+  std::memcpy(b.data() + rec2 + 11, "         1", 10);
+  WriteAll(dir.File("t.dbf"), b);
+  const std::string header = ReadAll(dir.File("t.fpt")).substr(0, 512);
+  CODE4 c4;
+  DATA4* d4 = d4open(&c4, dir.File("t.dbf").c_str());
+  ASSERT_NE(d4, nullptr) << c4.errorText;
+  ASSERT_EQ(d4go(d4, 2), r4success);
+  EXPECT_EQ(f4memo_str(d4field(d4, "notes")), "");
+  EXPECT_EQ(c4.errorCode, 0) << c4.errorText;
+  ASSERT_EQ(f4memo_assign(d4field(d4, "notes"), "fresh"), 0) << c4.errorText;
+  EXPECT_EQ(f4memo_str(d4field(d4, "notes")), "fresh");
+  d4close(d4);
+  EXPECT_EQ(ReadAll(dir.File("t.fpt")).substr(0, 512).substr(8), header.substr(8));  // only the next-free pointer moved
 }
 
 }  // namespace
