@@ -268,6 +268,17 @@ TEST(CdxFile, HeadersLayTheExpressionPoolOutAsOtherProgramsDo) {
   bytes = read();
   EXPECT_EQ(le16(bytes, tag + 504), 7);
   EXPECT_EQ(CdxFile::Open(path)->Tag(1).Info().filter, "!CLEARED");
+
+  // Writers that leave the positions and lengths 0: the expressions are read
+  // up to their zero bytes.
+  {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(tag + 504);
+    f.write("\0\0\0\0\0\0\0\0", 8);
+  }
+  auto file = CdxFile::Open(path);
+  EXPECT_EQ(file->Tag(1).Info().expression, "STATUS");
+  EXPECT_EQ(file->Tag(1).Info().filter, "!CLEARED");
 }
 
 }  // namespace
