@@ -114,6 +114,12 @@ Value BlankOf(const DbfField& f) {
 
 bool IsNullField(const DbfField& f, const char* record) { return FlagBit(f, record, f.nullBit); }
 
+void ClearNullFlag(const DbfField& f, char* record) {
+  if (f.nullBit < 0) return;
+  record[f.nullFlagsOffset + f.nullBit / 8] =
+      static_cast<char>(static_cast<unsigned char>(record[f.nullFlagsOffset + f.nullBit / 8]) & ~(1u << (f.nullBit % 8)));
+}
+
 std::string_view FieldValueBytes(const DbfField& f, const char* record) {
   std::string_view bytes = FieldBytes(f, record);
   if (FlagBit(f, record, f.varLengthBit) && !bytes.empty()) {

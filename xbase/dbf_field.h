@@ -33,6 +33,8 @@ inline bool IsTrueByte(char c) { return c == 'T' || c == 't' || c == 'Y' || c ==
 
 // Whether the record marks the field NULL in its _NullFlags field.
 bool IsNullField(const DbfField& f, const char* record);
+// Takes the NULL mark off a field that is given a value.
+void ClearNullFlag(const DbfField& f, char* record);
 // The bytes of the field's value: a V or Q field whose varlength bit is set
 // holds its length in its last byte; other fields hold their whole width.
 std::string_view FieldValueBytes(const DbfField& f, const char* record);

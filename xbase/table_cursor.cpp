@@ -318,10 +318,12 @@ void TableCursor::Store(int field, const std::string& bytes) {
   const DbfField& f = table_->Fields()[static_cast<std::size_t>(field)];
   if (appending_) {
     std::memcpy(record_.data() + f.offset, bytes.data(), bytes.size());
+    ClearNullFlag(f, record_.data());
     return;
   }
   std::vector<char> copy = record_;
   std::memcpy(copy.data() + f.offset, bytes.data(), bytes.size());
+  ClearNullFlag(f, copy.data());
   table_->WriteRecord(recno_, copy.data());
   record_ = std::move(copy);
   version_ = table_->Version();

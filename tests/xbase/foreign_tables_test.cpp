@@ -189,6 +189,12 @@ TEST_F(ForeignTable, VisualFoxProVarcharsNullsBlobsAndEmptyDates) {
     EXPECT_EQ(expr4true(isNull) != 0, r == 2);
   }
   expr4free(isNull);
+  // A value given to a NULL field takes the mark off.
+  ASSERT_EQ(d4go(d4, 2), r4success);
+  ASSERT_EQ(f4assign(d4field(d4, "d"), "20250505"), 0) << c4.errorText;
+  EXPECT_EQ(f4null(d4field(d4, "d")), 0);
+  EXPECT_EQ(f4null(d4field(d4, "v")), 1);
+  EXPECT_EQ(f4str(d4field(d4, "d")), "20250505");
   d4close(d4);
 
   // The date that is no date is the one problem the check names.
