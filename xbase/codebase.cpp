@@ -216,6 +216,11 @@ int f4true(FIELD4* f4) {
   });
 }
 
+int f4null(FIELD4* f4) {
+  if (!f4) return 0;
+  return Guarded(f4->data->code, 0, [&] { return f4->data->cursor.Field(f4->index).null ? 1 : 0; });
+}
+
 int f4assign(FIELD4* f4, std::string_view text) {
   if (!f4) return -1;
   return Guarded(f4->data->code, -1, [&] {

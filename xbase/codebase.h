@@ -113,6 +113,7 @@ std::string f4trmstr(FIELD4* f4);
 double f4double(FIELD4* f4);
 long f4long(FIELD4* f4);
 int f4true(FIELD4* f4);  // logical true ("T", "t", "Y", "y")
+int f4null(FIELD4* f4);  // marked NULL in the record's _NullFlags (Visual FoxPro)
 // Assigns a text: character fields are blank-padded (and cut to the width),
 // numeric fields right-aligned, memo fields take the whole text.
 int f4assign(FIELD4* f4, std::string_view text);

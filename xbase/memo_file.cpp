@@ -74,8 +74,12 @@ void MemoFile::Reload() {
   if (file_->ReadSome(0, head, 4) == 4) nextFree_ = Be32(head);
 }
 
+bool MemoFile::InHeader(std::uint32_t block) const {
+  return block != 0 && static_cast<std::uint64_t>(block) * blockSize_ < kHeaderSize;
+}
+
 std::uint32_t MemoFile::Length(std::uint32_t block) const {
-  if (block == 0) return 0;
+  if (block == 0 || InHeader(block)) return 0;
   unsigned char head[8];
   return CheckedLength(block, head, ReadHead(block, head, sizeof head));
 }
@@ -102,7 +106,7 @@ std::uint32_t MemoFile::CheckedLength(std::uint32_t block, const unsigned char* 
 }
 
 std::string MemoFile::Read(std::uint32_t block) const {
-  if (block == 0) return {};
+  if (block == 0 || InHeader(block)) return {};
   // Most memos are short: one read brings the head and the text together.
   unsigned char first[512];
   const std::size_t got = ReadHead(block, first, sizeof first);
@@ -120,7 +124,7 @@ std::uint32_t MemoFile::Write(std::uint32_t oldBlock, std::string_view bytes) {
   if (bytes.empty()) return 0;
   if (bytes.size() > 0x7FFFFFF0u) throw Error(kErrMemo, "a memo text of " + std::to_string(bytes.size()) + " bytes is too long");
   std::uint32_t block = 0;
-  if (oldBlock != 0) {
+  if (oldBlock != 0 && !InHeader(oldBlock)) {
     // Reuse the old memo's blocks when the new text fits; an unreadable old
     // memo is simply not reused.
     try {

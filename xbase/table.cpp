@@ -125,7 +125,14 @@ void Table::OpenFiles() {
   codePage_ = CodePage::FromLanguageByte(dbf_->Header().languageByte);
   if (dbf_->Header().HasMemo()) {
     std::string memoPath = FindFileIgnoringCase(MemoPath());
-    if (memoPath.empty()) throw Error(kErrMemo, "the memo file " + MemoPath() + " of " + path_ + " is missing");
+    if (memoPath.empty()) {
+      const std::string dbt = FindFileIgnoringCase(SiblingPath(path_, "dbt"));
+      if (!dbt.empty()) {
+        throw Error(kErrMemo, "the memo file " + dbt + " of " + path_ +
+                                  " is a dBase memo file (.dbt), a format this engine does not read");
+      }
+      throw Error(kErrMemo, "the memo file " + MemoPath() + " of " + path_ + " is missing");
+    }
     memo_ = MemoFile::Open(memoPath, dbf_->Writable());
   }
   std::string indexPath = FindFileIgnoringCase(IndexPath());
@@ -137,6 +144,7 @@ void Table::OpenFiles() {
 
 void Table::CompileTags() {
   tags_.clear();
+  unusableTags_.clear();
   if (!cdx_) return;
   for (std::size_t i = 0; i < cdx_->TagCount(); ++i) {
     CdxTag& tag = cdx_->Tag(i);
@@ -144,9 +152,13 @@ void Table::CompileTags() {
     try {
       TableTag t{&tag, Expression::Parse(info.expression, *this), std::nullopt};
       if (!info.filter.empty()) t.filter = Expression::Parse(info.filter, *this);
+      tag.SetKeyType(KeyTypeOf(t.key.Type()));  // files of other programs do not note it
       tags_.push_back(std::move(t));
     } catch (const Error& e) {
-      throw Error(kErrIndex, "tag " + info.name + " of " + path_ + ": " + e.what());
+      // A tag this engine cannot evaluate (a function or a field it does not
+      // know) is left out; the table is read without it, but not written,
+      // since the tag could not be kept up to date.
+      unusableTags_.push_back({info.name, info.expression, e.what()});
     }
   }
 }
@@ -270,6 +282,11 @@ std::uint32_t Table::MemoLength(int field, const char* record) const {
 Value Table::FieldValue(int field, const char* record, const PendingMemos* pending) const {
   const auto& f = Fields()[static_cast<std::size_t>(field)];
   if (Header().IsMemoField(f)) {
+    if (IsNullField(f, record)) {
+      Value null = Value::Char({});
+      null.null = true;
+      return null;
+    }
     if (pending) {
       auto it = pending->find(field);
       if (it != pending->end()) return Value::Char(it->second);
@@ -344,7 +361,15 @@ void Table::UpdateTags(std::uint32_t recno, const char* oldRecord, const char* n
   }
 }
 
+void Table::RefuseWritesWithUnusableTags() const {
+  if (unusableTags_.empty()) return;
+  const UnusableTag& t = unusableTags_.front();
+  throw Error(kErrIndex, path_ + " is open for reading only: its tag " + t.name + " (" + t.expression +
+                             ") cannot be kept up to date: " + t.reason);
+}
+
 void Table::WriteRecord(std::uint32_t recno, const char* record) {
+  RefuseWritesWithUnusableTags();
   std::vector<char> old(Header().recordLength);
   // Evaluate the new keys before anything is written, so that a key that
   // cannot be formed leaves the record and its tags as they were.
@@ -363,6 +388,7 @@ void Table::WriteRecord(std::uint32_t recno, const char* record) {
 }
 
 void Table::WriteMemoField(std::uint32_t recno, char* record, int field, std::string_view text) {
+  RefuseWritesWithUnusableTags();
   if (!memo_) throw Error(kErrMemo, path_ + " has no memo file");
   const auto& f = Fields()[static_cast<std::size_t>(field)];
   WriteScope scope(*this, WriteKind::Record, recno);
@@ -382,6 +408,7 @@ void Table::WriteMemoField(std::uint32_t recno, char* record, int field, std::st
 }
 
 std::uint32_t Table::Append(char* record, const PendingMemos& pending) {
+  RefuseWritesWithUnusableTags();
   const auto& fields = Fields();
   // Keys first: a record whose key cannot be formed is not added.
   if (!tags_.empty()) {
@@ -470,6 +497,7 @@ std::vector<std::vector<IndexEntry>> Table::BuildEntries() const {
 }
 
 void Table::Reindex() {
+  RefuseWritesWithUnusableTags();
   WriteScope scope(*this, WriteKind::Whole);
   RebuildIndex();
 }
@@ -551,6 +579,7 @@ void Table::Rewrite(bool keepDeleted) {
 }
 
 void Table::Pack() {
+  RefuseWritesWithUnusableTags();
   WriteScope scope(*this, WriteKind::Whole);
   Rewrite(false);
   RebuildIndex();
@@ -563,6 +592,7 @@ void Table::CompressMemo() {
 }
 
 void Table::Zap() {
+  RefuseWritesWithUnusableTags();
   WriteScope scope(*this, WriteKind::Whole);
   WriteHeld();
   dbf_->SetRecordCount(0);

@@ -112,6 +112,14 @@ class Table : public ExprScope {
   const TableTag& Tag(std::size_t i) const { return tags_[i]; }
   // By name, or else by key expression, without regard to case; -1 when none.
   int FindTag(std::string_view nameOrExpression) const;
+  // Tags of the index whose expressions this engine cannot compile, with
+  // the reason. They are not among the tags above; while there are any, the
+  // table is read but every change is refused.
+  struct UnusableTag {
+    std::string name, expression, reason;
+  };
+  const std::vector<UnusableTag>& UnusableTags() const { return unusableTags_; }
+
   // The tag selected when the table is opened: the first in directory order.
   int DefaultTag() const { return tags_.empty() ? -1 : 0; }
   // Whether the record belongs in the tag (FOR expression) and its key.
@@ -184,6 +192,7 @@ class Table : public ExprScope {
   explicit Table(std::string path);
   void OpenFiles();
   void CompileTags();
+  void RefuseWritesWithUnusableTags() const;
   void UpdateTags(std::uint32_t recno, const char* oldRecord, const char* newRecord);
   void RemoveFromTag(std::size_t tag, const std::string& key, std::uint32_t recno);
   void Rewrite(bool keepDeleted);
@@ -236,6 +245,7 @@ class Table : public ExprScope {
   std::unique_ptr<MemoFile> memo_;
   std::unique_ptr<CdxFile> cdx_;
   std::vector<TableTag> tags_;
+  std::vector<UnusableTag> unusableTags_;
   CodePage codePage_;
   std::uint64_t version_ = 1;
   int batchDepth_ = 0;

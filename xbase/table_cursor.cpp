@@ -261,7 +261,6 @@ std::string TableCursor::FieldText(int field) const {
     }
     return table_->Codes().ToUtf8(table_->ReadMemo(field, record_.data()));
   }
-  if (f.type == 'C') return table_->Codes().ToUtf8(FieldBytes(f, record_.data()));
   return table_->Codes().ToUtf8(xbase::FieldText(f, record_.data(), h.IsVisual()));
 }
 
@@ -330,10 +329,12 @@ void TableCursor::Store(int field, const std::string& bytes) {
   const DbfField& f = table_->Fields()[static_cast<std::size_t>(field)];
   if (appending_) {
     std::memcpy(record_.data() + f.offset, bytes.data(), bytes.size());
+    ClearNullFlag(f, record_.data());
     return;
   }
   std::vector<char> copy = record_;
   std::memcpy(copy.data() + f.offset, bytes.data(), bytes.size());
+  ClearNullFlag(f, copy.data());
   table_->WriteRecord(recno_, copy.data());
   record_ = std::move(copy);
   version_ = table_->Version();

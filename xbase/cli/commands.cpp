@@ -49,6 +49,7 @@ std::string Trimmed(std::string s) {
 }
 
 Json::Value JsonField(FIELD4* f) {
+  if (f4null(f)) return Json::Value();
   std::string text = Trimmed(f4str(f));
   switch (f4type(f)) {
     case 'N': case 'F': case 'I': case 'B': case 'Y':
@@ -57,7 +58,7 @@ Json::Value JsonField(FIELD4* f) {
     case 'L':
       if (text.empty()) return Json::Value();
       return Json::Value(f4true(f) != 0);
-    case 'D':
+    case 'D': case 'T':
       if (text.empty()) return Json::Value();
       return Json::Value(text);
     case 'C':
@@ -87,7 +88,8 @@ int Info(const std::string& file, std::ostream& out) {
     if (f4decimals(f)) out << "," << f4decimals(f);
     out << "\n";
   }
-  out << "tags:" << (d4tag_next(t.d4, nullptr) ? "\n" : " none\n");
+  const auto& unusable = shared->UnusableTags();
+  out << "tags:" << (d4tag_next(t.d4, nullptr) || !unusable.empty() ? "\n" : " none\n");
   for (TAG4* tag = d4tag_next(t.d4, nullptr); tag; tag = d4tag_next(t.d4, tag)) {
     out << "  " << t4alias(tag) << ": " << t4expr(tag);
     if (*t4filter(tag)) out << " FOR " << t4filter(tag);
@@ -96,6 +98,7 @@ int Info(const std::string& file, std::ostream& out) {
     if (tag == d4tag_default(t.d4)) out << " (default)";
     out << "\n";
   }
+  for (const auto& tag : unusable) out << "  " << tag.name << ": " << tag.expression << " (unusable: " << tag.reason << ")\n";
   return 0;
 }
 
