@@ -8,6 +8,8 @@
 #include "custom/filter_functions.h"
 #include "window/task_manager.h"
 #include "window/user_text.h"
+#include "xbase/code_page.h"
+#include "xbase/error.h"
 #include "xbase/file_io.h"
 
 namespace app {
@@ -57,6 +59,15 @@ std::unique_ptr<ClientSession> ClientSession::Open(const std::string& basePath, 
     }
     d4alias_set(table, t.alias);
     *t.slot = table;
+  }
+
+  // The user id is stored in the tables (stamps, the personal views record):
+  // one their code page cannot hold is refused, not stored blank.
+  try {
+    xbase::CodePage(d4code_page(s->accounts_)).FromUtf8(s->currentUser_, "the user name");
+  } catch (const xbase::Error& e) {
+    error = e.what();
+    return nullptr;
   }
 
   std::string why;

@@ -58,10 +58,21 @@ class CdxFileImpl final : public CdxFile {
   CdxTag* FindTag(std::string_view nameOrExpression) override;
   std::vector<std::string> Check() const override;
   BlockFile& File() override { return store_->File(); }
+  void Reload() override;
 
  private:
+  void Load();
   [[noreturn]] void Fail(const std::string& what) const {
     throw Error(kErrIndex, "index " + store_->Path() + ": " + what);
+  }
+
+  // A header in the overlapping form of an earlier release gets the FOR
+  // position that other programs expect with the next change of the file.
+  void MendOldHeader(std::uint32_t at, const cdx::TagHeader& header) {
+    if (!header.oldForPosition) return;
+    std::uint8_t bytes[2];
+    cdx::PutLE16(bytes, static_cast<std::uint16_t>(header.expression.size() + 1));
+    store_->MendWithNextChange(at + cdx::kHeaderForPositionOffset, bytes, 2);
   }
 
   std::unique_ptr<cdx::PageStore> store_;
@@ -71,6 +82,19 @@ class CdxFileImpl final : public CdxFile {
 
 CdxFileImpl::CdxFileImpl(const std::string& path) {
   store_ = std::make_unique<cdx::PageStore>(BlockFile::Open(path));
+  Load();
+}
+
+void CdxFileImpl::Reload() {
+  tags_.clear();
+  directory_.reset();
+  std::unique_ptr<BlockFile> file = store_->TakeFile();
+  file->RefreshSize();
+  store_ = std::make_unique<cdx::PageStore>(std::move(file));
+  Load();
+}
+
+void CdxFileImpl::Load() {
   if (store_->End() < kHeaderSize) Fail("the file is too short to be an index");
   store_->ReserveHeader(0);
 
@@ -79,6 +103,7 @@ CdxFileImpl::CdxFileImpl(const std::string& path) {
   cdx::TagHeader header;
   std::string problem = cdx::DecodeTagHeader(bytes.data(), header);
   if (!problem.empty()) Fail("tag directory header: " + problem);
+  MendOldHeader(0, header);
   directory_ = std::make_unique<cdx::CdxTree>(*store_, 0, header.root, DirectoryInfo(header.keyLength));
 
   std::vector<IndexEntry> listed = directory_->StoredEntries();
@@ -97,6 +122,7 @@ CdxFileImpl::CdxFileImpl(const std::string& path) {
     store_->Read(e.recno, bytes.data(), kHeaderSize);
     problem = cdx::DecodeTagHeader(bytes.data(), header);
     if (!problem.empty()) Fail("tag " + name + ": " + problem);
+    MendOldHeader(e.recno, header);
     TagInfo info;
     info.name = name;
     info.expression = header.expression;
@@ -165,8 +191,9 @@ void ValidateTags(const std::string& path, const std::vector<TagInfo>& tags,
       fail("tag name \"" + t.name + "\" must have 1 to 10 characters and no blanks at either end");
     }
     if (!names.insert(name).second) fail("tag name " + name + " is used twice");
-    const bool fixed8 = t.keyType == KeyType::Numeric || t.keyType == KeyType::Date;
-    if (t.keyLength < 1 || t.keyLength > cdx::kMaxKeyLength || (fixed8 && t.keyLength != 8) ||
+    const bool badNumber = (t.keyType == KeyType::Numeric && t.keyLength != 8 && t.keyLength != 4) ||
+                           (t.keyType == KeyType::Date && t.keyLength != 8);
+    if (t.keyLength < 1 || t.keyLength > cdx::kMaxKeyLength || badNumber ||
         (t.keyType == KeyType::Logical && t.keyLength != 1)) {
       fail("tag " + name + ": key length " + std::to_string(t.keyLength) + " does not suit its key type");
     }

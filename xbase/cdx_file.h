@@ -98,6 +98,10 @@ class CdxFile {
   virtual std::vector<std::string> Check() const = 0;
   // The file underneath, for holding writes in a batch (file_io.h).
   virtual BlockFile& File() = 0;
+  // Reads the tag directory and the tag headers again and forgets every
+  // page read so far, after another process changed the file (under its
+  // lock). Tags obtained before are gone. Throws as Open does.
+  virtual void Reload() = 0;
 };
 
 }  // namespace xbase

@@ -119,7 +119,9 @@ std::string DecodeNode(const std::uint8_t* page, const KeyFormat& format, Node& 
   const std::uint16_t attr = GetLE16(page);
   const std::size_t count = GetLE16(page + 2);
   const std::size_t kl = static_cast<std::size_t>(format.keyLength);
-  if (attr > 3) return Describe("unknown page attribute", attr);
+  // FoxPro itself sets a third bit on some pages (attribute 7); only the
+  // root and leaf bits mean anything to a reader.
+  if (attr > 7) return Describe("unknown page attribute", attr);
   out = Node{};
   out.leaf = (attr & kAttrLeaf) != 0;
   out.rootFlag = (attr & kAttrRoot) != 0;

@@ -19,6 +19,11 @@ PageStore::PageStore(std::unique_ptr<BlockFile> file) : file_(std::move(file)) {
   end_ = committedEnd_ = file_->Size();
   std::uint8_t head[4];
   if (file_->ReadSome(kHeaderFreeListOffset, head, 4) == 4) freeHead_ = committedFreeHead_ = GetLE32(head);
+  if (freeHead_ == 0) freeHead_ = committedFreeHead_ = kNoPage;  // 0 and -1 both mean "none"
+}
+
+void PageStore::MendWithNextChange(std::uint64_t offset, const std::uint8_t* data, std::size_t n) {
+  mends_[offset].assign(data, data + n);
 }
 
 void PageStore::ReserveHeader(std::uint32_t offset) {
@@ -98,8 +103,12 @@ void PageStore::Free(std::uint32_t offset) {
 void PageStore::Commit() {
   if (freeHead_ != committedFreeHead_) {
     std::uint8_t head[4];
-    PutLE32(head, freeHead_);
+    PutLE32(head, freeHead_ == kNoPage ? 0 : freeHead_);
     Stage(kHeaderFreeListOffset, head, 4);
+  }
+  if (!staged_.empty()) {
+    staged_.merge(mends_);
+    mends_.clear();
   }
   // Pages first, then the header fields that point at them.
   for (const auto& [offset, bytes] : staged_) {

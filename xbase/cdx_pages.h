@@ -23,6 +23,9 @@ class PageStore {
   const std::string& Path() const { return file_->Path(); }
   BlockFile& File() { return *file_; }
   const BlockFile& File() const { return *file_; }
+  // Hands the file over (to read it afresh with a new store); this store is
+  // left without one.
+  std::unique_ptr<BlockFile> TakeFile() { return std::move(file_); }
   // Logical end of the file, counting pages allocated by the change under way.
   std::uint64_t End() const { return end_; }
 
@@ -49,7 +52,12 @@ class PageStore {
   // Whether `offset` holds a page on the free list (bears the free mark).
   bool LooksFree(std::uint32_t offset) const;
 
-  // Writes the held-back bytes and the free list head. Throws Error(kErrWrite).
+  // Bytes to write with the next change that commits (not on their own, so
+  // that reading a file never writes to it): mends of header fields.
+  void MendWithNextChange(std::uint64_t offset, const std::uint8_t* data, std::size_t n);
+
+  // Writes the held-back bytes and the free list head (0 for none). Throws
+  // Error(kErrWrite).
   void Commit();
   // Forgets the held-back bytes and the allocations of the change.
   void Rollback();
@@ -62,6 +70,7 @@ class PageStore {
   std::uint32_t committedFreeHead_ = kNoPage;
   std::set<std::uint32_t> headers_;
   std::map<std::uint64_t, std::vector<std::uint8_t>> staged_;
+  std::map<std::uint64_t, std::vector<std::uint8_t>> mends_;
 };
 
 }  // namespace xbase::cdx

@@ -1,6 +1,7 @@
 #include "xbase/code_page.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <iconv.h>
 
 #include "xbase/error.h"
@@ -13,12 +14,36 @@ struct CodePageEntry {
   int number;
 };
 
-// Language bytes of the header and the code pages they stand for.
+// Language bytes of the header and the code pages they stand for: first the
+// bytes FoxPro writes (the byte this engine writes for a page is the first
+// listed for it), then the language drivers of dBase and others.
 constexpr CodePageEntry kCodePages[] = {
-    {0x03, 1252}, {0x01, 437},  {0x02, 850},  {0xC8, 1250}, {0x64, 852},  {0x65, 866},
-    {0xC9, 1251}, {0x66, 865},  {0x6A, 737},  {0x6B, 857},  {0xCA, 1254}, {0xCB, 1253},
-    {0xCC, 1257}, {0x7D, 1255}, {0x7E, 1256}, {0x57, 1252},
+    // FoxPro and Visual FoxPro
+    {0x03, 1252}, {0x01, 437}, {0x02, 850}, {0x64, 852}, {0x65, 866}, {0x66, 865}, {0x67, 861},
+    {0x68, 895}, {0x69, 620}, {0x6A, 737}, {0x6B, 857}, {0x6C, 863}, {0x78, 950}, {0x79, 949},
+    {0x7A, 936}, {0x7B, 932}, {0x7C, 874}, {0x7D, 1255}, {0x7E, 1256}, {0xC8, 1250}, {0xC9, 1251},
+    {0xCA, 1254}, {0xCB, 1253}, {0xCC, 1257}, {0x04, 10000}, {0x96, 10007}, {0x97, 10029}, {0x98, 10006},
+    // dBase language drivers (country variants of the pages above)
+    {0x08, 865}, {0x09, 437}, {0x0A, 850}, {0x0B, 437}, {0x0D, 437}, {0x0E, 850}, {0x0F, 437},
+    {0x10, 850}, {0x11, 437}, {0x12, 850}, {0x13, 932}, {0x14, 850}, {0x15, 437}, {0x16, 850},
+    {0x17, 865}, {0x18, 437}, {0x19, 437}, {0x1A, 850}, {0x1B, 437}, {0x1C, 863}, {0x1D, 850},
+    {0x1F, 852}, {0x22, 852}, {0x23, 852}, {0x24, 860}, {0x25, 850}, {0x26, 866}, {0x37, 850},
+    {0x40, 852}, {0x4D, 936}, {0x4E, 949}, {0x4F, 950}, {0x50, 874}, {0x57, 1252}, {0x58, 1252},
+    {0x59, 1252}, {0x86, 737}, {0x87, 852}, {0x88, 857},
 };
+
+// The name iconv knows a page by.
+std::string IconvName(int number) {
+  switch (number) {
+    case 10000: return "MACINTOSH";
+    case 10007: return "MAC-CYRILLIC";
+    case 10029: return "MAC-CENTRALEUROPE";
+    case 10006: return "MACGREEK";
+    case 620: return "MAZOVIA";
+    case 895: return "KAMENICKY";
+    default: return "CP" + std::to_string(number);
+  }
+}
 
 bool Supported(int number) {
   for (const auto& e : kCodePages) {
@@ -46,8 +71,7 @@ class Iconv {
 
 struct CodePage::Converters {
   explicit Converters(int number)
-      : toUtf8("UTF-8", "CP" + std::to_string(number)),
-        fromUtf8("CP" + std::to_string(number), "UTF-8") {}
+      : toUtf8("UTF-8", IconvName(number)), fromUtf8(IconvName(number), "UTF-8") {}
   Iconv toUtf8;
   Iconv fromUtf8;
 };
@@ -60,10 +84,19 @@ bool IsAscii(std::string_view text) {
 }
 
 CodePage CodePage::FromLanguageByte(std::uint8_t languageByte) {
+  if (languageByte == 0) return CodePage(1252);  // no page given
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", languageByte);
   for (const auto& e : kCodePages) {
-    if (e.languageByte == languageByte) return CodePage(e.number);
+    if (e.languageByte != languageByte) continue;
+    CodePage page(e.number);
+    if (!Iconv(IconvName(e.number), "UTF-8").Valid()) {
+      throw Error(kErrCodePage, "the table's code page " + std::to_string(e.number) + " (language byte " + hex +
+                                    ") cannot be converted on this system");
+    }
+    return page;
   }
-  return CodePage(1252);
+  throw Error(kErrCodePage, std::string("the table's language byte ") + hex + " names no known code page");
 }
 
 CodePage::CodePage(int number) : number_(Supported(number) ? number : 1252) {}
@@ -80,32 +113,71 @@ std::string CodePage::ToUtf8(std::string_view bytes) const {
   if (!converters_) converters_ = std::make_shared<Converters>(number_);
   std::string out;
   out.reserve(bytes.size() * 2);
-  // One byte at a time is fine here: only non-ASCII text gets this far, and it
-  // lets an undefined byte become U+FFFD without losing the rest.
-  char buffer[8];
-  for (unsigned char c : bytes) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-      continue;
+  // The whole text at once (pages of two-byte characters need the pairs); a
+  // byte the page leaves undefined, or a lead byte without its pair, becomes
+  // U+FFFD and the rest goes on.
+  if (!converters_->toUtf8.Valid()) {
+    for (unsigned char c : bytes) {
+      if (c < 0x80) out.push_back(static_cast<char>(c));
+      else out += "\xEF\xBF\xBD";
     }
-    char in = static_cast<char>(c);
-    char* inPtr = &in;
-    std::size_t inLeft = 1;
+    return out;
+  }
+  char* inPtr = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size();
+  char buffer[1024];
+  iconv(converters_->toUtf8.Get(), nullptr, nullptr, nullptr, nullptr);
+  while (inLeft > 0) {
     char* outPtr = buffer;
     std::size_t outLeft = sizeof buffer;
+    const bool failed =
+        iconv(converters_->toUtf8.Get(), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1);
+    out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+    if (!failed) break;
+    if (errno == E2BIG) continue;
+    out += "\xEF\xBF\xBD";
+    ++inPtr;
+    --inLeft;
     iconv(converters_->toUtf8.Get(), nullptr, nullptr, nullptr, nullptr);
-    if (!converters_->toUtf8.Valid() ||
-        iconv(converters_->toUtf8.Get(), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
-      out += "\xEF\xBF\xBD";
-    } else {
-      out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-    }
   }
   return out;
 }
 
+bool IsValidUtf8(std::string_view text) { return FirstInvalidUtf8(text) == std::string_view::npos; }
+
+std::size_t FirstInvalidUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    // The length of the sequence and the range its second byte must fall in.
+    std::size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) n = 2;
+    else if (b == 0xE0) { n = 3; lo = 0xA0; }
+    else if (b == 0xED) { n = 3; hi = 0x9F; }
+    else if (b >= 0xE1 && b <= 0xEF) n = 3;
+    else if (b == 0xF0) { n = 4; lo = 0x90; }
+    else if (b >= 0xF1 && b <= 0xF3) n = 4;
+    else if (b == 0xF4) { n = 4; hi = 0x8F; }
+    else return i;
+    if (i + n > text.size()) return i;
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    if (second < lo || second > hi) return i;
+    for (std::size_t k = 2; k < n; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return i;
+    }
+    i += n;
+  }
+  return std::string_view::npos;
+}
+
 std::string CodePage::FromUtf8(std::string_view utf8, std::string_view what) const {
   if (IsAscii(utf8)) return std::string(utf8);
+  if (!IsValidUtf8(utf8)) throw Error(kErrCodePage, "the text for " + std::string(what) + " is not valid UTF-8");
   if (!converters_) converters_ = std::make_shared<Converters>(number_);
   if (!converters_->fromUtf8.Valid()) {
     throw Error(kErrCodePage, "code page " + std::to_string(number_) + " is not available");

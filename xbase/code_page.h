@@ -13,8 +13,9 @@ namespace xbase {
 
 class CodePage {
  public:
-  // The code page that a header language byte names; an unknown or zero byte
-  // gives 1252.
+  // The code page that a header language byte names (FoxPro's and dBase's
+  // language drivers); 0 gives 1252. Throws Error(kErrCodePage) naming the
+  // byte when it names no known page, or a page iconv cannot convert.
   static CodePage FromLanguageByte(std::uint8_t languageByte);
   // A code page by number (1252, 437, 850 ...); an unsupported number gives 1252.
   explicit CodePage(int number = 1252);
@@ -23,7 +24,8 @@ class CodePage {
   // The header byte for this code page.
   std::uint8_t LanguageByte() const;
 
-  // Table bytes to UTF-8. A byte the code page leaves undefined reads as U+FFFD.
+  // Table bytes to UTF-8 (two-byte pages such as 936 and 932 included). A
+  // byte the code page leaves undefined reads as U+FFFD.
   std::string ToUtf8(std::string_view bytes) const;
   // UTF-8 to table bytes. Throws Error(kErrCodePage) naming `what` (a field
   // name or "expression") when a character cannot be held, and for text that
@@ -38,5 +40,10 @@ class CodePage {
 
 // True when every byte is below 0x80.
 bool IsAscii(std::string_view text);
+// True when the text is well-formed UTF-8 (no overlong forms, no
+// surrogates, nothing past U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+// Where the first byte that is not well-formed UTF-8 is; npos when none.
+std::size_t FirstInvalidUtf8(std::string_view text);
 
 }  // namespace xbase

@@ -1,6 +1,8 @@
 // The CodeBase-style calls: environment, tables, fields, tags, position and
 // changes. Expressions and filtered iteration are in codebase_expr.cpp.
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -70,7 +72,10 @@ DATA4* Adopt(CODE4* c4, std::shared_ptr<xbase::Table> table) {
   return raw;
 }
 
-xbase::TableCursor& Cursor(DATA4* d4) { return d4->cursor; }
+xbase::TableCursor& Cursor(DATA4* d4) {
+  d4->cursor.GetTable().SetLockTimeout(std::chrono::milliseconds(std::max(0, d4->code->lockTimeout)));
+  return d4->cursor;
+}
 
 }  // namespace
 
@@ -209,6 +214,11 @@ int f4true(FIELD4* f4) {
     if (v.type == xbase::ValueType::Numeric) return v.number != 0.0 ? 1 : 0;
     return !v.text.empty() && xbase::IsTrueByte(v.text[0]) ? 1 : 0;
   });
+}
+
+int f4null(FIELD4* f4) {
+  if (!f4) return 0;
+  return Guarded(f4->data->code, 0, [&] { return f4->data->cursor.Field(f4->index).null ? 1 : 0; });
 }
 
 int f4assign(FIELD4* f4, std::string_view text) {
@@ -351,7 +361,14 @@ long d4recno(DATA4* d4) {
     return static_cast<long>(cursor.RecNo());
   });
 }
-long d4reccount(DATA4* d4) { return d4 ? static_cast<long>(Cursor(d4).GetTable().RecordCount()) : 0; }
+long d4reccount(DATA4* d4) {
+  if (!d4) return 0;
+  return Guarded(d4->code, -1L, [&] {
+    xbase::Table& table = Cursor(d4).GetTable();
+    xbase::Table::ReadScope scope(table);  // the count another process committed
+    return static_cast<long>(table.RecordCount());
+  });
+}
 
 // --- Changes ------------------------------------------------------------------
 
@@ -426,7 +443,39 @@ int WriteBatch::Finish() {
 }
 
 }  // namespace xbase
-int d4unlock(DATA4* d4) { return d4 ? 0 : -1; }
+int d4lock(DATA4* d4, long recno) {
+  if (!d4) return -1;
+  return Guarded(d4->code, -1, [&] {
+    if (recno < 1 || recno > 0x07FFFFFF) throw Error(xbase::kErrUsage, "record " + std::to_string(recno) + " cannot be locked");
+    Cursor(d4).GetTable().LockRecord(static_cast<std::uint32_t>(recno));
+    return 0;
+  });
+}
+
+int d4lock_append(DATA4* d4) {
+  if (!d4) return -1;
+  return Guarded(d4->code, -1, [&] { Cursor(d4).GetTable().LockAppend(); return 0; });
+}
+
+int d4lock_file(DATA4* d4) {
+  if (!d4) return -1;
+  return Guarded(d4->code, -1, [&] { Cursor(d4).GetTable().LockFile(); return 0; });
+}
+
+int d4lock_all(DATA4* d4) {
+  if (!d4) return -1;
+  return Guarded(d4->code, -1, [&] {
+    auto& table = Cursor(d4).GetTable();
+    table.LockFile();
+    table.LockAppend();
+    return 0;
+  });
+}
+
+int d4unlock(DATA4* d4) {
+  if (!d4) return -1;
+  return Guarded(d4->code, -1, [&] { Cursor(d4).GetTable().UnlockAll(); return 0; });
+}
 
 int d4pack(DATA4* d4) {
   if (!d4) return -1;

@@ -50,6 +50,9 @@ struct CODE4 {
   int errorCode = 0;        // 0, or the negative code of the last error
   std::string errorText;    // text of the last error (kept until cleared)
   int errOff = 1;           // 0: errors are also written to standard error
+  // How long a call waits for a lock that another process holds before it
+  // fails with kErrLock (milliseconds).
+  int lockTimeout = 5000;
   xbase::FunctionRegistry functions;  // host functions available to expressions
 
   std::unique_ptr<xbase::Environment> impl;  // engine internals
@@ -110,6 +113,7 @@ std::string f4trmstr(FIELD4* f4);
 double f4double(FIELD4* f4);
 long f4long(FIELD4* f4);
 int f4true(FIELD4* f4);  // logical true ("T", "t", "Y", "y")
+int f4null(FIELD4* f4);  // marked NULL in the record's _NullFlags (Visual FoxPro)
 // Assigns a text: character fields are blank-padded (and cut to the width),
 // numeric fields right-aligned, memo fields take the whole text.
 int f4assign(FIELD4* f4, std::string_view text);
@@ -160,7 +164,19 @@ int d4pack(DATA4* d4);          // drops deleted records, rewrites memo and inde
 int d4memo_compress(DATA4* d4); // rewrites the memo file without unused blocks
 int d4reindex(DATA4* d4);
 int d4zap(DATA4* d4);           // removes every record
-int d4unlock(DATA4* d4);        // nothing to do while one process uses a file
+
+// Locks between processes. Every call takes the locks it needs for as long
+// as it needs them (docs/xbase.md); these hold locks across calls, so that
+// other processes cannot change a record (d4lock), append (d4lock_append),
+// or change anything (d4lock_file; d4lock_all takes both of the latter)
+// until d4unlock. Locks belong to the table, shared by every handle on it in
+// this process. A lock another process keeps past the environment's
+// lockTimeout fails with kErrLock. 0 on success.
+int d4lock(DATA4* d4, long recno);
+int d4lock_append(DATA4* d4);
+int d4lock_file(DATA4* d4);
+int d4lock_all(DATA4* d4);
+int d4unlock(DATA4* d4);
 
 // Write batches: from d4batch_begin to d4batch_end, changes made through any
 // handle on the table are held in memory and written together when the batch

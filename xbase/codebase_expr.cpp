@@ -187,6 +187,8 @@ int x4top(X4FILTER* x4) {
   auto* x = Ready(x4);
   if (!x) return xbase::kErrUsage;
   return Guarded(x->data->code, static_cast<int>(xbase::kErrRead), [&] {
+    // One lock for the whole step, however many records the filter passes over.
+    xbase::Table::ReadScope scope(x->data->cursor.GetTable());
     int r = x->data->cursor.Top();
     if (r != xbase::kSuccess) return r;
     if (Matches(*x)) return static_cast<int>(r4success);
@@ -198,6 +200,8 @@ int x4bottom(X4FILTER* x4) {
   auto* x = Ready(x4);
   if (!x) return xbase::kErrUsage;
   return Guarded(x->data->code, static_cast<int>(xbase::kErrRead), [&] {
+    // One lock for the whole step, however many records the filter passes over.
+    xbase::Table::ReadScope scope(x->data->cursor.GetTable());
     auto& cursor = x->data->cursor;
     int r = cursor.Bottom();
     if (r != xbase::kSuccess) return r;
@@ -216,6 +220,8 @@ int x4skip(X4FILTER* x4, long n) {
   auto* x = Ready(x4);
   if (!x) return xbase::kErrUsage;
   return Guarded(x->data->code, static_cast<int>(xbase::kErrRead), [&] {
+    // One lock for the whole step, however many records the filter passes over.
+    xbase::Table::ReadScope scope(x->data->cursor.GetTable());
     auto& cursor = x->data->cursor;
     long direction = n < 0 ? -1 : 1;
     for (long i = 0; i < (n < 0 ? -n : n); ++i) {
@@ -239,6 +245,8 @@ int x4seek(X4FILTER* x4, const char* key) {
   auto* x = Ready(x4);
   if (!x) return xbase::kErrUsage;
   return Guarded(x->data->code, static_cast<int>(xbase::kErrUsage), [&] {
+    // One lock for the whole step, however many records the filter passes over.
+    xbase::Table::ReadScope scope(x->data->cursor.GetTable());
     auto& cursor = x->data->cursor;
     if (cursor.SelectedTag() < 0) throw Error(xbase::kErrUsage, "no tag is selected to seek in");
     const auto& info = cursor.GetTable().Tag(static_cast<std::size_t>(cursor.SelectedTag())).cdx->Info();

@@ -1,5 +1,6 @@
 #include "xbase/dbf_field.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -93,7 +94,47 @@ std::string FormatDate(std::int64_t julian) {
   return std::string(buffer, 8);
 }
 
+namespace {
+
+bool FlagBit(const DbfField& f, const char* record, int bit) {
+  if (bit < 0) return false;
+  return (static_cast<unsigned char>(record[f.nullFlagsOffset + bit / 8]) >> (bit % 8) & 1) != 0;
+}
+
+Value BlankOf(const DbfField& f) {
+  switch (f.type) {
+    case 'N': case 'F': case 'I': case 'B': case 'Y': return Value::Num(0);
+    case 'D': case 'T': return Value::Date(0);
+    case 'L': return Value::Bool(false);
+    default: return Value::Char({});
+  }
+}
+
+}  // namespace
+
+bool IsNullField(const DbfField& f, const char* record) { return FlagBit(f, record, f.nullBit); }
+
+void ClearNullFlag(const DbfField& f, char* record) {
+  if (f.nullBit < 0) return;
+  record[f.nullFlagsOffset + f.nullBit / 8] =
+      static_cast<char>(static_cast<unsigned char>(record[f.nullFlagsOffset + f.nullBit / 8]) & ~(1u << (f.nullBit % 8)));
+}
+
+std::string_view FieldValueBytes(const DbfField& f, const char* record) {
+  std::string_view bytes = FieldBytes(f, record);
+  if (FlagBit(f, record, f.varLengthBit) && !bytes.empty()) {
+    const std::size_t n = static_cast<unsigned char>(bytes.back());
+    bytes = bytes.substr(0, std::min(n, bytes.size() - 1));
+  }
+  return bytes;
+}
+
 Value DecodeField(const DbfField& f, const char* record) {
+  if (IsNullField(f, record)) {
+    Value v = BlankOf(f);
+    v.null = true;
+    return v;
+  }
   const char* p = record + f.offset;
   switch (f.type) {
     case 'N':
@@ -112,11 +153,12 @@ Value DecodeField(const DbfField& f, const char* record) {
     case 'T':
       return Value::Date(LoadLe<std::int32_t>(p));
     default:
-      return Value::Char(std::string(p, static_cast<std::size_t>(f.length)));
+      return Value::Char(std::string(FieldValueBytes(f, record)));
   }
 }
 
 std::string FieldText(const DbfField& f, const char* record, bool visual) {
+  if (IsNullField(f, record)) return {};
   const char* p = record + f.offset;
   char buffer[64];
   switch (f.type) {
@@ -133,6 +175,10 @@ std::string FieldText(const DbfField& f, const char* record, bool visual) {
                     static_cast<long long>(std::llabs(v / 10000)), static_cast<long long>(std::llabs(v % 10000)));
       return buffer;
     }
+    case 'D':
+      // Text that is no date reads as the blank date, as its value does.
+      if (ParseDate(std::string_view(p, 8)) == 0) return std::string(8, ' ');
+      break;
     case 'T': {
       std::int32_t day = LoadLe<std::int32_t>(p);
       std::int32_t ms = LoadLe<std::int32_t>(p + 4);
@@ -146,7 +192,16 @@ std::string FieldText(const DbfField& f, const char* record, bool visual) {
     default:
       break;
   }
-  return std::string(p, static_cast<std::size_t>(f.length));
+  return std::string(FieldValueBytes(f, record));
+}
+
+std::string FieldProblem(const DbfField& f, const char* record) {
+  if (f.type != 'D') return {};
+  const std::string_view bytes = FieldBytes(f, record);
+  if (Trim(bytes).empty() || bytes == "00000000" || ParseDate(bytes) != 0) return {};
+  std::string shown;
+  for (char c : bytes) shown.push_back(static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F ? c : '?');
+  return "\"" + shown + "\" is not a date (CCYYMMDD); it reads as blank";
 }
 
 std::uint32_t MemoBlockOf(const DbfField& f, const char* record) {

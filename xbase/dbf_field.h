@@ -31,12 +31,26 @@ std::string FormatDate(std::int64_t julian);
 // True for "T", "t", "Y", "y".
 inline bool IsTrueByte(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
 
-// The value of a non-memo field for expressions (Character: raw bytes).
+// Whether the record marks the field NULL in its _NullFlags field.
+bool IsNullField(const DbfField& f, const char* record);
+// Takes the NULL mark off a field that is given a value.
+void ClearNullFlag(const DbfField& f, char* record);
+// The bytes of the field's value: a V or Q field whose varlength bit is set
+// holds its length in its last byte; other fields hold their whole width.
+std::string_view FieldValueBytes(const DbfField& f, const char* record);
+
+// The value of a non-memo field for expressions (Character: raw bytes); a
+// NULL field gives the blank value of its type with `null` set.
 Value DecodeField(const DbfField& f, const char* record);
 // The field as text in the table's code page (what f4str shows before the
 // code page conversion): the stored bytes for C N F L D, readable text for
 // the binary types I B T Y.
 std::string FieldText(const DbfField& f, const char* record, bool visual);
+
+// What is wrong with the stored bytes of a non-memo field (a date field
+// holding text that is no date); empty when nothing. Such a value reads as
+// blank.
+std::string FieldProblem(const DbfField& f, const char* record);
 
 // The memo block a memo field points to (10 ASCII digits, or a 4-byte number
 // in Visual FoxPro tables); 0 for none. Throws Error(kErrMemo) for a pointer

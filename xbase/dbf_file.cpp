@@ -10,6 +10,7 @@ namespace xbase {
 namespace {
 constexpr char kEndOfFile = 0x1A;
 constexpr std::size_t kReadAhead = 16384;  // bytes of records read at once in a walk
+constexpr std::uint64_t kChangeMarkOffset = 14;  // reserved in FoxPro headers; dBASE's "incomplete transaction"
 }
 
 DbfFile::DbfFile(std::unique_ptr<BlockFile> file, DbfHeader header)
@@ -26,8 +27,14 @@ std::unique_ptr<DbfFile> DbfFile::Open(const std::string& path, bool writable) {
     bytes.resize(want);
     file->Read(0, bytes.data(), want);
   }
+  // The size after the header: records go to the file before the count, so
+  // an append by another process meanwhile cannot make the count look wrong.
+  file->RefreshSize();
+  size = file->Size();
   DbfHeader header = ParseDbfHeader(bytes, size, path);
-  return std::unique_ptr<DbfFile>(new DbfFile(std::move(file), std::move(header)));
+  std::unique_ptr<DbfFile> dbf(new DbfFile(std::move(file), std::move(header)));
+  dbf->changeMark_ = bytes.size() > kChangeMarkOffset && bytes[kChangeMarkOffset] != 0;
+  return dbf;
 }
 
 std::unique_ptr<DbfFile> DbfFile::Create(const std::string& path, DbfHeader header) {
@@ -101,6 +108,59 @@ void DbfFile::SetRecordCount(std::uint32_t count) {
   std::uint64_t end = header_.headerLength + static_cast<std::uint64_t>(count) * header_.recordLength;
   file_->Truncate(end);
   file_->Write(end, &kEndOfFile, 1);
+}
+
+void DbfFile::Reload() {
+  file_->RefreshSize();
+  DropCache();
+  lastRead_ = 0;
+  std::string start(32, '\0');
+  if (file_->ReadSome(0, start.data(), 32) != 32) throw Error(kErrData, Path() + " is damaged: the header is cut short");
+  auto le32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(start[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(start[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(start[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(start[at + 3])) << 24;
+  };
+  const std::uint32_t count = le32(4);
+  if (header_.headerLength + static_cast<std::uint64_t>(count) * header_.recordLength > file_->Size()) {
+    throw Error(kErrData, Path() + " is damaged: the record count " + std::to_string(count) + " is larger than the file holds");
+  }
+  header_.recordCount = count;
+  header_.year = 1900 + static_cast<unsigned char>(start[1]);
+  header_.month = static_cast<unsigned char>(start[2]);
+  header_.day = static_cast<unsigned char>(start[3]);
+  changeMark_ = start[kChangeMarkOffset] != 0;
+}
+
+std::uint64_t DbfFile::UncountedBytes() const {
+  const std::uint64_t end = header_.headerLength + static_cast<std::uint64_t>(header_.recordCount) * header_.recordLength;
+  const std::uint64_t size = file_->Size();
+  return size > end + 1 ? size - end - 1 : 0;
+}
+
+void DbfFile::SetChangeMark(bool on) {
+  const char byte = on ? 1 : 0;
+  file_->WriteThrough(kChangeMarkOffset, &byte, 1);
+  changeMark_ = on;
+}
+
+std::uint32_t DbfFile::TakeInUncounted() {
+  const std::uint64_t end = header_.headerLength + static_cast<std::uint64_t>(header_.recordCount) * header_.recordLength;
+  const std::uint64_t size = file_->Size();
+  std::uint32_t taken = 0;
+  std::vector<char> record(header_.recordLength);
+  for (std::uint64_t at = end; at + header_.recordLength <= size && header_.recordCount < 0xFFFFFFFEu;
+       at += header_.recordLength) {
+    file_->Read(at, record.data(), record.size());
+    // A record starts with its deletion flag; anything else is not a record.
+    if (record[0] != ' ' && record[0] != '*') break;
+    ++header_.recordCount;
+    ++taken;
+  }
+  DropCache();
+  SetRecordCount(header_.recordCount);  // writes the count and drops what is left
+  return taken;
 }
 
 void DbfFile::WriteHeaderPrefix() {

@@ -42,6 +42,21 @@ class DbfFile {
   // drop them (when its lock is taken).
   void DropCache() const { cacheCount_ = 0; }
 
+  // Reads the count, the date and the change mark again after another
+  // process changed the file (under its lock), and forgets the records read
+  // ahead. Throws Error(kErrData) when the header no longer fits the file.
+  void Reload();
+  // Bytes after the counted records, not counting one end-of-file marker.
+  std::uint64_t UncountedBytes() const;
+  // The change mark (header byte 14): set while a change of the table, its
+  // memo file or its index is under way and cleared when it is complete, so
+  // that a change cut short (the process killed) is known afterwards. Both
+  // reach the file at once, also in a write batch.
+  bool ChangeMark() const { return changeMark_; }
+  void SetChangeMark(bool on);
+  // Counts the whole records found after the counted ones (repair).
+  std::uint32_t TakeInUncounted();
+
  private:
   DbfFile(std::unique_ptr<BlockFile> file, DbfHeader header);
   void WriteHeaderPrefix();
@@ -49,6 +64,7 @@ class DbfFile {
 
   std::unique_ptr<BlockFile> file_;
   DbfHeader header_;
+  bool changeMark_ = false;
   // Records read ahead for walks in record order: a run of records starting
   // at cacheFirst_. Filled only when reads follow one another, so random
   // reads (tag order, seeks) cost one read each.

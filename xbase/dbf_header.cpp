@@ -41,7 +41,22 @@ constexpr int kBacklinkLength = 263;
 }  // namespace
 
 bool DbfHeader::IsMemoField(const DbfField& f) const {
-  return f.type == 'M' || f.type == 'G' || f.type == 'P' || (f.type == 'B' && !IsVisual());
+  return f.type == 'M' || f.type == 'G' || f.type == 'P' || f.type == 'W' || (f.type == 'B' && !IsVisual());
+}
+
+void AssignNullFlagBits(DbfHeader& h) {
+  auto flags = std::find_if(h.fields.begin(), h.fields.end(),
+                            [](const DbfField& f) { return f.type == '0' && (f.flags & 1) != 0; });
+  if (flags == h.fields.end()) return;
+  const int offset = flags->offset, bits = flags->length * 8;
+  int next = 0;
+  for (auto& f : h.fields) {
+    if (f.type == '0') continue;
+    f.nullFlagsOffset = offset;
+    // A V or Q field's varlength bit comes first, then its null bit.
+    if ((f.type == 'V' || f.type == 'Q') && next < bits) f.varLengthBit = next++;
+    if ((f.flags & 2) != 0 && next < bits) f.nullBit = next++;
+  }
 }
 
 bool DbfHeader::HasMemo() const {
@@ -71,6 +86,8 @@ DbfHeader ParseDbfHeader(std::string_view bytes, std::uint64_t fileSize, const s
   h.recordLength = Le16(p + 10);
   h.tableFlags = p[28];
   h.languageByte = p[29];
+  const bool oldLayout = h.headerLength < 32 + 32 + 1 || h.headerLength > fileSize || h.headerLength > bytes.size();
+  if (h.version == 0x02 && oldLayout) Damaged(path, "it is a dBase II table, a format this engine does not read");
   if (h.headerLength < 32 + 32 + 1) Damaged(path, "the header length " + std::to_string(h.headerLength) + " leaves no room for a field");
   if (h.headerLength > fileSize || h.headerLength > bytes.size()) {
     Damaged(path, "the header length " + std::to_string(h.headerLength) + " is beyond the end of the file");
@@ -81,7 +98,8 @@ DbfHeader ParseDbfHeader(std::string_view bytes, std::uint64_t fileSize, const s
   std::size_t pos = 32;
   bool terminated = false;
   while (pos < h.headerLength) {
-    if (p[pos] == 0x0D) {
+    // The field list ends in 0x0D; some writers end it in 0x00 or 0x0A.
+    if (p[pos] == 0x0D || p[pos] == 0x00 || p[pos] == 0x0A) {
       terminated = true;
       break;
     }
@@ -94,17 +112,27 @@ DbfHeader ParseDbfHeader(std::string_view bytes, std::uint64_t fileSize, const s
     f.type = static_cast<char>(std::toupper(d[11]));
     f.length = d[16];
     f.decimals = d[17];
+    // Character fields wider than 255 keep the high byte of the width in
+    // the decimals byte.
+    if (f.type == 'C' && f.decimals != 0) {
+      f.length += 256 * f.decimals;
+      f.decimals = 0;
+    }
     f.flags = d[18];
+    // Names are letters, digits and '_' as a rule; other programs also write
+    // hyphens and letters of the code page, which are read as they are.
     if (f.name.empty() || !std::all_of(f.name.begin(), f.name.end(), [](unsigned char c) {
-          return std::isalnum(c) || c == '_';
+          return c > 0x20 && c != 0x7F;
         })) {
       Damaged(path, "field " + std::to_string(h.fields.size() + 1) + " has no valid name");
     }
-    for (auto& c : f.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (auto& c : f.name) {
+      if (static_cast<unsigned char>(c) < 0x80) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
     if (std::strchr("CNFLDMIBTYGP0V@+OQW", f.type) == nullptr || f.type == 0) {
       Damaged(path, "field " + f.name + " has an unknown type");
     }
-    if (f.length == 0) Damaged(path, "field " + f.name + " has no width");
+    // A field of width 0 holds nothing, but other readers accept it.
     f.offset = offset;
     offset += f.length;
     h.fields.push_back(std::move(f));
@@ -123,13 +151,14 @@ DbfHeader ParseDbfHeader(std::string_view bytes, std::uint64_t fileSize, const s
       case 'L': ok = f.length == 1; break;
       case 'I': ok = f.length == 4; break;
       case 'T': case 'Y': ok = f.length == 8; break;
-      case 'M': case 'G': case 'P': ok = f.length == 10 || f.length == 4; break;
+      case 'M': case 'G': case 'P': case 'W': ok = f.length == 10 || f.length == 4; break;
       case 'B': ok = h.IsVisual() ? f.length == 8 : (f.length == 10 || f.length == 4); break;
       case 'N': case 'F': ok = f.length <= 20 && f.decimals < f.length; break;
       default: break;
     }
     if (!ok) Damaged(path, "field " + f.name + " has a width that does not fit its type");
   }
+  AssignNullFlagBits(h);
   std::uint64_t needed = h.headerLength + static_cast<std::uint64_t>(h.recordCount) * h.recordLength;
   if (needed > fileSize) {
     Damaged(path, "the record count " + std::to_string(h.recordCount) + " is larger than the file holds");
@@ -205,8 +234,8 @@ std::string SerializeDbfHeader(const DbfHeader& h) {
     std::memcpy(d, f.name.data(), std::min<std::size_t>(f.name.size(), 10));
     d[11] = f.type;
     PutLe32(d + 12, static_cast<std::uint32_t>(f.offset));
-    d[16] = static_cast<char>(f.length);
-    d[17] = static_cast<char>(f.decimals);
+    d[16] = static_cast<char>(f.length & 0xFF);
+    d[17] = static_cast<char>(f.type == 'C' ? f.length >> 8 : f.decimals);
     d[18] = static_cast<char>(f.flags);
     out.append(d, 32);
   }

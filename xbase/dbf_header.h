@@ -18,6 +18,13 @@ struct DbfField {
   int length = 0;
   int decimals = 0;
   std::uint8_t flags = 0;  // Visual FoxPro field flags (1 system, 2 nullable, 4 binary)
+  // Bits of the record's _NullFlags system field (Visual FoxPro), counted
+  // from the lowest bit of its first byte; -1 when the field has none. The
+  // null bit marks a NULL value; the varlength bit of a V or Q field says
+  // that the field's last byte holds the length of its value.
+  int nullBit = -1;
+  int varLengthBit = -1;
+  int nullFlagsOffset = 0;  // where _NullFlags starts in the record
 };
 
 struct DbfHeader {
@@ -39,6 +46,9 @@ struct DbfHeader {
     return headerLength + static_cast<std::uint64_t>(recno - 1) * recordLength;
   }
 };
+
+// Numbers the _NullFlags bits of the fields (ParseDbfHeader does this).
+void AssignNullFlagBits(DbfHeader& header);
 
 // Parses a header from the first bytes of a file of `fileSize` bytes. Throws
 // Error(kErrData) with a text naming `path` and what is wrong: a short file, an

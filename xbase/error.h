@@ -12,6 +12,7 @@ namespace xbase {
 enum ErrorCode : int {
   kErrNone = 0,
   kErrCreate = -10,      // a file could not be created
+  kErrLock = -50,        // a lock held by another process was not let go in time
   kErrOpen = -60,        // a file could not be opened
   kErrRead = -70,        // a read failed or came up short
   kErrWrite = -80,       // a write failed

@@ -39,6 +39,12 @@ double Arithmetic(Op op, double a, double b) {
     case Op::Sub: return a - b;
     case Op::Mul: return a * b;
     case Op::Div: return a / b;
+    case Op::Mod: {
+      // The remainder takes the divisor's sign; x % 0 is x.
+      if (b == 0) return a;
+      const double r = std::fmod(a, b);
+      return r != 0 && ((r < 0) != (b < 0)) ? r + b : r;
+    }
     default: return std::pow(a, b);
   }
 }
@@ -61,12 +67,17 @@ bool CompareValues(CmpOp op, const Value& a, const Value& b) {
       case CmpOp::Eq: return TextEqualsPrefix(a.text, b.text);
       case CmpOp::Ne: return !TextEqualsPrefix(a.text, b.text);
       case CmpOp::ExactEq: return a.text == b.text;
-      case CmpOp::Lt: return CompareTextPadded(a.text, b.text) < 0;
-      case CmpOp::Gt: return CompareTextPadded(a.text, b.text) > 0;
-      case CmpOp::Le: return CompareTextPadded(a.text, b.text) <= 0 || TextEqualsPrefix(a.text, b.text);
-      case CmpOp::Ge: return CompareTextPadded(a.text, b.text) >= 0 || TextEqualsPrefix(a.text, b.text);
+      default: break;
     }
-    return false;
+    // Inexact comparison: a left side that starts with the right side equals
+    // it ('abc'>'ab' is false); otherwise the shorter side is blank padded.
+    const int c = TextEqualsPrefix(a.text, b.text) ? 0 : CompareTextPadded(a.text, b.text);
+    switch (op) {
+      case CmpOp::Lt: return c < 0;
+      case CmpOp::Gt: return c > 0;
+      case CmpOp::Le: return c <= 0;
+      default: return c >= 0;
+    }
   }
   double x = 0, y = 0;
   switch (a.type) {
@@ -134,7 +145,7 @@ Value Eval(const Node& node, const ExprRecord& record) {
     case Op::Neg: return Value::Num(-Eval(*node.kids[0], record).number);
     case Op::Not: case Op::And: case Op::Or: case Op::Compare: case Op::Contains:
       return Value::Bool(EvalLogical(node, record));
-    case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::Pow: {
+    case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::Mod: case Op::Pow: {
       Value sa, sb;
       return Value::Num(Arithmetic(node.op, EvalRef(*node.kids[0], record, sa).number,
                                    EvalRef(*node.kids[1], record, sb).number));

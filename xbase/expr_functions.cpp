@@ -48,6 +48,7 @@ constexpr BuiltinInfo kBuiltins[] = {
     {"MONTH", Builtin::Month, 1, 1, "D"},
     {"DAY", Builtin::Day, 1, 1, "D"},
     {"CHR", Builtin::Chr, 1, 1, "N"},
+    {"ISNULL", Builtin::Isnull, 1, 1, "*"},
     {"ASC", Builtin::Asc, 1, 1, "C"},
 };
 
@@ -77,6 +78,17 @@ bool ConstNumber(const Node& arg, long long& out) {
     return true;
   }
   return false;
+}
+
+// A numeric constant as a node, for arguments the call leaves out.
+NodePtr NumberNode(int value, int position) {
+  auto node = std::make_unique<Node>();
+  node->op = Op::Const;
+  node->type = ValueType::Numeric;
+  node->length = 8;
+  node->position = position;
+  node->constant = Value::Num(value);
+  return node;
 }
 
 int ClampLength(long long n) {
@@ -156,7 +168,13 @@ void TypeBuiltin(Node& call, const BuiltinInfo& info) {
       character(ConstNumber(*k[1], c) ? std::min(len0, ClampLength(c)) : len0);
       break;
     case Builtin::Str:
-      character(n < 2 ? 10 : ConstNumber(*k[1], c) ? ClampLength(c) : kUnknownLength);
+      // A field without a width is shown in the field's width and decimals.
+      if (n == 1 && k[0]->op == Op::Field) {
+        const int width = k[0]->length, decimals = k[0]->decimals;
+        call.kids.push_back(NumberNode(width, call.position));
+        call.kids.push_back(NumberNode(decimals, call.position));
+      }
+      character(call.kids.size() < 2 ? 10 : ConstNumber(*k[1], c) ? ClampLength(c) : kUnknownLength);
       break;
     case Builtin::Space: case Builtin::Padl: case Builtin::Padr:
       character(ConstNumber(*k[n == 1 ? 0 : 1], c) ? ClampLength(c) : kUnknownLength);
@@ -185,7 +203,7 @@ void TypeBuiltin(Node& call, const BuiltinInfo& info) {
       call.type = ValueType::Date;
       call.length = 8;
       break;
-    case Builtin::Deleted: case Builtin::Empty:
+    case Builtin::Deleted: case Builtin::Empty: case Builtin::Isnull:
       call.type = ValueType::Logical;
       call.length = 1;
       break;
@@ -271,6 +289,7 @@ Value EvalBuiltin(const Node& call, const ExprRecord& record) {
       CheckResultLength(call, n);
       return Value::Char(std::string(static_cast<std::size_t>(std::max(0LL, n)), ' '));
     }
+    case Builtin::Isnull: return Value::Bool(EvalRef(*k[0], record, s0).null);
     case Builtin::Empty: {
       const Value& v = EvalRef(*k[0], record, s0);
       switch (v.type) {
@@ -319,7 +338,10 @@ Value EvalBuiltin(const Node& call, const ExprRecord& record) {
     }
     case Builtin::Chr: {
       const long long c = ToCount(number(0));
-      return Value::Char(std::string(1, static_cast<char>(static_cast<unsigned char>(c & 0xFF))));
+      if (c < 0 || c > 255) {
+        throw Error(kErrExpression, call.name + "(): the code " + std::to_string(c) + " is out of range (0 to 255)");
+      }
+      return Value::Char(std::string(1, static_cast<char>(static_cast<unsigned char>(c))));
     }
     case Builtin::Asc: {
       const std::string& s = text(0, s0);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "xbase/code_page.h"
 #include "xbase/error.h"
 #include "xbase/expr_text.h"
 
@@ -36,6 +37,11 @@ std::size_t MatchDotWord(std::string_view s, std::size_t i, Tok& kind) {
 }  // namespace
 
 std::vector<Token> Tokenize(std::string_view s) {
+  // Expressions arrive as UTF-8; broken text is a fault of its encoding, not
+  // of its syntax.
+  if (const std::size_t bad = FirstInvalidUtf8(s); bad != std::string_view::npos) {
+    throw Error(kErrCodePage, "the expression is not valid UTF-8 at position " + std::to_string(bad + 1));
+  }
   std::vector<Token> out;
   std::size_t i = 0;
   auto push = [&out](Tok kind, std::size_t at, std::string text = {}) {
@@ -95,6 +101,7 @@ std::vector<Token> Tokenize(std::string_view s) {
         if (next == '*') { kind = Tok::Power; len = 2; } else { kind = Tok::Star; }
         break;
       case '/': kind = Tok::Slash; break;
+      case '%': kind = Tok::Percent; break;
       case '^': kind = Tok::Power; break;
       case '=':
         if (next == '=') { kind = Tok::ExactEq; len = 2; } else { kind = Tok::Eq; }

@@ -17,7 +17,7 @@ enum class Tok {
   And,         // .AND. &
   Or,          // .OR. |
   Not,         // .NOT. !
-  Plus, Minus, Star, Slash, Power,  // + - * / ^ **
+  Plus, Minus, Star, Slash, Percent, Power,  // + - * / % ^ **
   Eq, ExactEq, Ne, Lt, Le, Gt, Ge,  // = == <> # != < <= > >=
   Dollar,      // $
   LParen, RParen, Comma,
@@ -31,7 +31,7 @@ struct Token {
 };
 
 // Throws Error(kErrExpression) for an unterminated string or a character
-// that starts no token.
+// that starts no token, Error(kErrCodePage) for text that is not UTF-8.
 std::vector<Token> Tokenize(std::string_view text);
 
 // How a token reads in an error message ("'+'", "'statuz'", "end of expression").

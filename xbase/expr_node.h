@@ -18,7 +18,7 @@ enum class Op : std::uint8_t {
   Neg,          // -n
   Not,          // .NOT. l
   And, Or,      // n-ary, short-circuit
-  Add, Sub, Mul, Div, Pow,  // numbers
+  Add, Sub, Mul, Div, Mod, Pow,  // numbers
   Concat,       // c + c
   ConcatMinus,  // c - c: trailing blanks of the left side move to the end
   DatePlus,     // d + n (kids: date, number)
@@ -35,7 +35,7 @@ enum class CmpOp : std::uint8_t { Eq, ExactEq, Ne, Lt, Le, Gt, Ge };
 enum class Builtin : std::uint8_t {
   Upper, Lower, Trim, Ltrim, Alltrim, Substr, Left, Right, Len, At, Str, Val,
   Dtos, Dtoc, Ctod, Stod, Date, Iif, Deleted, Recno, Space, Empty, Padl, Padr,
-  Replicate, Abs, Int, Round, Max, Min, Year, Month, Day, Chr, Asc,
+  Replicate, Abs, Int, Round, Max, Min, Year, Month, Day, Chr, Asc, Isnull,
 };
 
 struct Node {

@@ -1,5 +1,6 @@
 #include "xbase/expr_number.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,11 +22,13 @@ std::string FormatStr(double value, int width, int decimals) {
   if (width < 1) return std::string();
   const std::string asterisks(static_cast<std::size_t>(width), '*');
   if (!std::isfinite(value)) return asterisks;
-  std::string whole = Format(std::round(value), 0);
+  const double rounded = std::round(value);
+  std::string whole = Format(rounded == 0.0 ? 0.0 : rounded, 0);  // never "-0"
   if (static_cast<int>(whole.size()) > width) return asterisks;
-  // Decimals that do not fit (with their point) are dropped.
+  // Decimals that do not fit (with their point) are dropped; a whole number
+  // that fills the width exactly is shown without any.
   const int room = width - static_cast<int>(whole.size()) - 1;
-  const int d = decimals < 0 ? 0 : (decimals < room ? decimals : room);
+  const int d = std::max(0, std::min(decimals, room));
   // Halves round away from zero, as xBase does (printf would round to even).
   const double scale = std::pow(10.0, d);
   if (std::fabs(value) * scale < 1e15) {

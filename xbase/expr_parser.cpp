@@ -222,7 +222,10 @@ class Parser {
       CannotCombine(op, *a, *b);
     }
     if (ta != VT::Numeric || tb != VT::Numeric) CannotCombine(op, *a, *b);
-    const Op kind = op.kind == Tok::Star ? Op::Mul : op.kind == Tok::Slash ? Op::Div : Op::Pow;
+    const Op kind = op.kind == Tok::Star      ? Op::Mul
+                    : op.kind == Tok::Slash   ? Op::Div
+                    : op.kind == Tok::Percent ? Op::Mod
+                                              : Op::Pow;
     return Numeric(kind, position, std::move(a), std::move(b));
   }
 
@@ -237,7 +240,7 @@ class Parser {
 
   NodePtr ParseMultiplicative() {
     NodePtr left = ParsePower();
-    while (Peek().kind == Tok::Star || Peek().kind == Tok::Slash) {
+    while (Peek().kind == Tok::Star || Peek().kind == Tok::Slash || Peek().kind == Tok::Percent) {
       const Token& op = Take();
       left = Combine(op, std::move(left), ParsePower());
     }
@@ -332,12 +335,19 @@ class Parser {
     node->index = info.index;
     node->name = std::move(name);
     node->position = where.position;
+    node->decimals = info.decimals;
     switch (node->type) {
       case ValueType::Date: node->length = 8; break;
       case ValueType::Logical: node->length = 1; break;
       default: node->length = info.length; break;
     }
-    node->decimals = info.decimals;
+    // Binary numbers: the width they are shown in, not their bytes.
+    switch (info.type) {
+      case 'I': node->length = 11; node->decimals = 0; break;
+      case 'B': node->length = 20; break;
+      case 'Y': node->length = 20; node->decimals = 4; break;
+      default: break;
+    }
     return node;
   }
 

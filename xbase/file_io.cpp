@@ -1,8 +1,10 @@
 #include "xbase/file_io.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -232,6 +234,97 @@ void BlockFile::Truncate(std::uint64_t size) {
 void BlockFile::Sync() {
   WriteHeld();
   ::fdatasync(fd_);
+}
+
+void BlockFile::WriteThrough(std::uint64_t offset, const void* buffer, std::size_t n) {
+  if (!writable_) throw Error(kErrWrite, "cannot write " + path_ + ": opened read-only");
+  if (n == 0) return;
+  const char* data = static_cast<const char*>(buffer);
+  WriteToFile(offset, data, n);
+  // A held run over these bytes would write the old bytes back later.
+  auto it = held_.upper_bound(offset);
+  if (it != held_.begin()) --it;
+  for (; it != held_.end() && it->first < offset + n; ++it) {
+    const std::uint64_t from = std::max(it->first, offset);
+    const std::uint64_t to = std::min(it->first + it->second.size(), offset + n);
+    if (from < to) std::memcpy(it->second.data() + (from - it->first), data + (from - offset), to - from);
+  }
+}
+
+void BlockFile::RefreshSize() {
+  if (!held_.empty()) return;  // this process's view is the newer one
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) throw Error(kErrRead, "cannot read " + path_ + ": " + Reason());
+  diskSize_ = static_cast<std::uint64_t>(st.st_size);
+}
+
+void BlockFile::RenameTo(const std::string& path) {
+  WriteHeld();
+  if (::rename(path_.c_str(), path.c_str()) != 0) {
+    throw Error(kErrWrite, "cannot move " + path_ + " to " + path + ": " + Reason());
+  }
+  path_ = path;
+}
+
+bool BlockFile::IsFileAt(const std::string& path) const {
+  struct stat mine {}, named {};
+  if (::fstat(fd_, &mine) != 0 || ::stat(path.c_str(), &named) != 0) return false;
+  return mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+}
+
+namespace {
+
+// One open-file-description lock request; false when another process holds
+// a conflicting lock.
+bool SetLock(int fd, short type, std::uint64_t offset, std::uint64_t length, const std::string& path) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = static_cast<off_t>(length);
+  fl.l_pid = 0;  // required for open-file-description locks
+  for (;;) {
+    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EACCES) return false;
+    throw Error(kErrLock, "cannot lock " + path + ": " + Reason());
+  }
+}
+
+short LockType(LockMode mode) { return mode == LockMode::Shared ? F_RDLCK : F_WRLCK; }
+
+}  // namespace
+
+bool BlockFile::TryLock(std::uint64_t offset, std::uint64_t length, LockMode mode) {
+  return SetLock(fd_, LockType(mode), offset, length, path_);
+}
+
+void BlockFile::Lock(std::uint64_t offset, std::uint64_t length, LockMode mode, std::chrono::milliseconds timeout) {
+  if (TryLock(offset, length, mode)) return;
+  // Another process holds it: try again with growing pauses until the
+  // timeout. (The waiting form of the call cannot time out, and a lock
+  // held by a process that hangs must not hang this one.)
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  auto pause = std::chrono::microseconds(200);
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      throw Error(kErrLock, "cannot lock " + path_ + ": another program has held it for " +
+                                std::to_string(timeout.count()) + " ms (the table is in use; try again)");
+    }
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    if (TryLock(offset, length, mode)) return;
+    pause = std::min(pause * 2, std::chrono::microseconds(20000));
+  }
+}
+
+void BlockFile::Unlock(std::uint64_t offset, std::uint64_t length) {
+  struct flock fl {};
+  fl.l_type = F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = static_cast<off_t>(length);
+  ::fcntl(fd_, F_OFD_SETLK, &fl);
 }
 
 bool FileExists(const std::string& path) {

@@ -1,7 +1,6 @@
 #pragma once
-// All file access of the engine goes through this one class, so that locking
-// and refreshing for several processes sharing a client file can be added in
-// one place.
+// All file access of the engine goes through this one class, and so do the
+// locks that keep several processes sharing a client file apart.
 //
 // Writes normally reach the file before Write returns. Between HoldWrites and
 // FlushWrites they are kept in memory instead (a write batch): reads, Size
@@ -10,6 +9,7 @@
 // then costs a few large writes instead of several small ones per record.
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -20,6 +20,8 @@
 struct iovec;
 
 namespace xbase {
+
+enum class LockMode { Shared, Exclusive };
 
 class BlockFile {
  public:
@@ -51,6 +53,37 @@ class BlockFile {
   void Sync();
   bool Writable() const { return writable_; }
   const std::string& Path() const { return path_; }
+
+  // Writes n bytes to the file at once, also while writes are held back (a
+  // held run that covers them is changed too). For marks that must reach the
+  // file before, or after, everything a batch holds.
+  void WriteThrough(std::uint64_t offset, const void* buffer, std::size_t n);
+  // Reads the size of the file again: another process may have changed it.
+  // Nothing may be held back.
+  void RefreshSize();
+  // Moves the file to `path` (replacing what is there) and goes on with it
+  // under that name; its locks stay. Throws Error(kErrWrite).
+  void RenameTo(const std::string& path);
+  // Whether `path` still names the file this object has open (another
+  // process may have replaced it, as pack does).
+  bool IsFileAt(const std::string& path) const;
+
+  // --- Locks between processes ---
+  // Byte-range locks that belong to this open file (Linux open-file-
+  // description locks): closing another descriptor of the file, in this
+  // process or any other, does not drop them, and they conflict with the
+  // record locks of other processes as those expect. Two BlockFile objects
+  // on one file, even in one process, keep each other out.
+  //
+  // Takes a lock on `length` bytes at `offset` (which may lie past the end
+  // of the file), waiting up to `timeout` for other processes to let go.
+  // Throws Error(kErrLock) naming the file when it cannot be had in time.
+  // Taking a lock over bytes this object already locks changes their mode.
+  void Lock(std::uint64_t offset, std::uint64_t length, LockMode mode, std::chrono::milliseconds timeout);
+  // Whether the lock can be had at once; takes it when it can.
+  bool TryLock(std::uint64_t offset, std::uint64_t length, LockMode mode);
+  // Lets go of the bytes; bytes not locked are left alone.
+  void Unlock(std::uint64_t offset, std::uint64_t length);
 
   // Starts holding writes back (see above).
   void HoldWrites() { holding_ = true; }

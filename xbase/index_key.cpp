@@ -1,5 +1,6 @@
 #include "xbase/index_key.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -21,6 +22,21 @@ std::string OrderedDouble(double d) {
   for (int i = 0; i < 8; ++i) key[static_cast<std::size_t>(i)] = static_cast<char>(bits >> (56 - 8 * i));
   return key;
 }
+
+// A whole number as 4 bytes, big-endian, with the sign bit flipped: the key
+// form of tags on integer fields (key length 4).
+std::string OrderedInt32(double d) {
+  if (std::isnan(d)) throw Error(kErrType, "an index key cannot hold a value that is not a number");
+  const double r = std::round(std::clamp(d, -2147483648.0, 2147483647.0));
+  const std::uint32_t bits = static_cast<std::uint32_t>(static_cast<std::int32_t>(r)) ^ 0x80000000u;
+  std::string key(4, '\0');
+  for (int i = 0; i < 4; ++i) key[static_cast<std::size_t>(i)] = static_cast<char>(bits >> (24 - 8 * i));
+  return key;
+}
+
+// Numbers of a tag: 8-byte doubles, or 4-byte integers for tags whose keys
+// are 4 bytes long.
+std::string OrderedNumber(double d, int keyLength) { return keyLength == 4 ? OrderedInt32(d) : OrderedDouble(d); }
 
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -65,7 +81,7 @@ std::string EncodeKey(const Value& value, KeyType type, int keyLength) {
                               static_cast<char>(type));
   }
   switch (type) {
-    case KeyType::Numeric: return OrderedDouble(value.number);
+    case KeyType::Numeric: return OrderedNumber(value.number, keyLength);
     case KeyType::Date: return OrderedDouble(static_cast<double>(value.julian));
     case KeyType::Logical: return value.logical ? "T" : "F";
     case KeyType::Character: break;
@@ -81,14 +97,14 @@ std::string EncodeSeekKey(std::string_view text, KeyType type, int keyLength) {
       return std::string(text.substr(0, static_cast<std::size_t>(keyLength > 0 ? keyLength : 0)));
     case KeyType::Numeric: {
       std::string_view t = TrimBlanks(text);
-      if (t.empty()) return OrderedDouble(0.0);
+      if (t.empty()) return OrderedNumber(0.0, keyLength);
       if (t.front() == '+') t.remove_prefix(1);
       double d = 0.0;
       auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
       if (ec != std::errc() || end != t.data() + t.size() || std::isnan(d) || std::isinf(d)) {
         throw Error(kErrType, "\"" + std::string(text) + "\" is not a number to seek");
       }
-      return OrderedDouble(d);
+      return OrderedNumber(d, keyLength);
     }
     case KeyType::Date: {
       std::string_view t = TrimBlanks(text);

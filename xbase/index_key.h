@@ -11,7 +11,9 @@ namespace xbase {
 // The key type of an expression result type.
 KeyType KeyTypeOf(ValueType type);
 // Character: the bytes blank-padded or cut to keyLength. Numeric and Date
-// (Julian day): 8 bytes of the IEEE double, ordered bytewise. Logical: "T"/"F".
+// (Julian day): 8 bytes of the IEEE double, ordered bytewise; numeric tags
+// with 4-byte keys (tags on integer fields) hold the whole number in 4
+// bytes, big-endian with the sign bit flipped. Logical: "T"/"F".
 // Throws Error(kErrType) when the value does not match the key type.
 std::string EncodeKey(const Value& value, KeyType type, int keyLength);
 // The key bytes of a seek text for a tag (Character: the text as given, not

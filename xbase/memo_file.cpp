@@ -60,14 +60,26 @@ void MemoFile::WriteHeader() {
 
 void MemoFile::Clear() {
   nextFree_ = (kHeaderSize + blockSize_ - 1) / blockSize_;
-  file_->Truncate(0);
+  // The header first, then the cut: a file cut short at any moment still
+  // has its header.
   std::string header(static_cast<std::size_t>(nextFree_) * blockSize_, '\0');
   file_->Write(0, header.data(), header.size());
   WriteHeader();
+  file_->Truncate(header.size());
+}
+
+void MemoFile::Reload() {
+  file_->RefreshSize();
+  unsigned char head[4];
+  if (file_->ReadSome(0, head, 4) == 4) nextFree_ = Be32(head);
+}
+
+bool MemoFile::InHeader(std::uint32_t block) const {
+  return block != 0 && static_cast<std::uint64_t>(block) * blockSize_ < kHeaderSize;
 }
 
 std::uint32_t MemoFile::Length(std::uint32_t block) const {
-  if (block == 0) return 0;
+  if (block == 0 || InHeader(block)) return 0;
   unsigned char head[8];
   return CheckedLength(block, head, ReadHead(block, head, sizeof head));
 }
@@ -94,7 +106,7 @@ std::uint32_t MemoFile::CheckedLength(std::uint32_t block, const unsigned char* 
 }
 
 std::string MemoFile::Read(std::uint32_t block) const {
-  if (block == 0) return {};
+  if (block == 0 || InHeader(block)) return {};
   // Most memos are short: one read brings the head and the text together.
   unsigned char first[512];
   const std::size_t got = ReadHead(block, first, sizeof first);
@@ -112,7 +124,7 @@ std::uint32_t MemoFile::Write(std::uint32_t oldBlock, std::string_view bytes) {
   if (bytes.empty()) return 0;
   if (bytes.size() > 0x7FFFFFF0u) throw Error(kErrMemo, "a memo text of " + std::to_string(bytes.size()) + " bytes is too long");
   std::uint32_t block = 0;
-  if (oldBlock != 0) {
+  if (oldBlock != 0 && !InHeader(oldBlock)) {
     // Reuse the old memo's blocks when the new text fits; an unreadable old
     // memo is simply not reused.
     try {

@@ -30,6 +30,9 @@ class MemoFile {
 
   // The bytes of the memo at `block` (empty for block 0). Throws
   // Error(kErrMemo) when the block or its length lies past the end of the file.
+  // Whether a block number points into the file's header, where no memo
+  // can be: such a pointer reads as an empty memo (the check reports it).
+  bool InHeader(std::uint32_t block) const;
   std::string Read(std::uint32_t block) const;
   // Length of the memo at `block` without reading its bytes.
   std::uint32_t Length(std::uint32_t block) const;
@@ -38,6 +41,9 @@ class MemoFile {
   std::uint32_t Write(std::uint32_t oldBlock, std::string_view bytes);
   // Drops every memo (zap).
   void Clear();
+  // Reads the size and the next-free pointer again after another process
+  // changed the file (under its lock).
+  void Reload();
 
  private:
   MemoFile(std::unique_ptr<BlockFile> file, std::uint32_t blockSize, std::uint32_t nextFree);

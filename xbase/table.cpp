@@ -105,7 +105,17 @@ std::shared_ptr<Table> Table::Open(const std::string& path) {
     if (auto open = it->second.lock()) return open;
   }
   std::shared_ptr<Table> table(new Table(path));
-  table->OpenFiles();
+  {
+    // Read the headers while no other process is changing them: under the
+    // index lock, shared (the table's header lock without an index), taken
+    // through a file of its own that is closed again afterwards.
+    std::string index = FindFileIgnoringCase(table->IndexPath());
+    auto guard = BlockFile::Open(index.empty() ? path : index, false);
+    guard->Lock(lock_bytes::kIndex, 1, LockMode::Shared, table->lockTimeout_);
+    table->OpenFiles();
+  }
+  // A writer cut short left its mark: mend what it left before anyone reads.
+  if (table->dbf_->Writable() && table->dbf_->ChangeMark()) WriteScope mend(*table, WriteKind::Whole);
   registry[key] = table;
   return table;
 }
@@ -115,7 +125,14 @@ void Table::OpenFiles() {
   codePage_ = CodePage::FromLanguageByte(dbf_->Header().languageByte);
   if (dbf_->Header().HasMemo()) {
     std::string memoPath = FindFileIgnoringCase(MemoPath());
-    if (memoPath.empty()) throw Error(kErrMemo, "the memo file " + MemoPath() + " of " + path_ + " is missing");
+    if (memoPath.empty()) {
+      const std::string dbt = FindFileIgnoringCase(SiblingPath(path_, "dbt"));
+      if (!dbt.empty()) {
+        throw Error(kErrMemo, "the memo file " + dbt + " of " + path_ +
+                                  " is a dBase memo file (.dbt), a format this engine does not read");
+      }
+      throw Error(kErrMemo, "the memo file " + MemoPath() + " of " + path_ + " is missing");
+    }
     memo_ = MemoFile::Open(memoPath, dbf_->Writable());
   }
   std::string indexPath = FindFileIgnoringCase(IndexPath());
@@ -127,6 +144,7 @@ void Table::OpenFiles() {
 
 void Table::CompileTags() {
   tags_.clear();
+  unusableTags_.clear();
   if (!cdx_) return;
   for (std::size_t i = 0; i < cdx_->TagCount(); ++i) {
     CdxTag& tag = cdx_->Tag(i);
@@ -134,28 +152,20 @@ void Table::CompileTags() {
     try {
       TableTag t{&tag, Expression::Parse(info.expression, *this), std::nullopt};
       if (!info.filter.empty()) t.filter = Expression::Parse(info.filter, *this);
+      tag.SetKeyType(KeyTypeOf(t.key.Type()));  // files of other programs do not note it
       tags_.push_back(std::move(t));
     } catch (const Error& e) {
-      throw Error(kErrIndex, "tag " + info.name + " of " + path_ + ": " + e.what());
+      // A tag this engine cannot evaluate (a function or a field it does not
+      // know) is left out; the table is read without it, but not written,
+      // since the tag could not be kept up to date.
+      unusableTags_.push_back({info.name, info.expression, e.what()});
     }
   }
 }
 
-std::shared_ptr<Table> Table::Create(const std::string& path, const std::vector<FieldDef>& fields,
-                                     const std::vector<TagDef>& tagDefs) {
-  std::vector<FieldDefLike> defs;
-  for (const auto& f : fields) defs.push_back({f.name, f.type, f.length, f.decimals});
-  DbfHeader header = MakeDbfHeader(defs, CodePage(1252).LanguageByte());
-  std::shared_ptr<Table> table(new Table(path));
-  if (!FindFileIgnoringCase(path).empty()) throw Error(kErrCreate, "cannot create " + path + ": the file exists");
-  if (header.HasMemo() && !FindFileIgnoringCase(table->MemoPath()).empty()) {
-    throw Error(kErrCreate, "cannot create " + table->MemoPath() + ": the file exists");
-  }
-  if (!tagDefs.empty() && !FindFileIgnoringCase(table->IndexPath()).empty()) {
-    throw Error(kErrCreate, "cannot create " + table->IndexPath() + ": the file exists");
-  }
-
-  // Check the tags against the fields before anything is written.
+// The tags' definitions checked against the fields: names, expressions,
+// key types and lengths. Throws Error naming the tag.
+std::vector<TagInfo> TagInfosFor(const DbfHeader& header, const std::vector<TagDef>& tagDefs) {
   std::vector<TagInfo> infos;
   {
     DbfHeader copy = header;
@@ -207,6 +217,26 @@ std::shared_ptr<Table> Table::Create(const std::string& path, const std::vector<
     }
   }
 
+  return infos;
+}
+
+std::shared_ptr<Table> Table::Create(const std::string& path, const std::vector<FieldDef>& fields,
+                                     const std::vector<TagDef>& tagDefs) {
+  std::vector<FieldDefLike> defs;
+  for (const auto& f : fields) defs.push_back({f.name, f.type, f.length, f.decimals});
+  DbfHeader header = MakeDbfHeader(defs, CodePage(1252).LanguageByte());
+  std::shared_ptr<Table> table(new Table(path));
+  if (!FindFileIgnoringCase(path).empty()) throw Error(kErrCreate, "cannot create " + path + ": the file exists");
+  if (header.HasMemo() && !FindFileIgnoringCase(table->MemoPath()).empty()) {
+    throw Error(kErrCreate, "cannot create " + table->MemoPath() + ": the file exists");
+  }
+  if (!tagDefs.empty() && !FindFileIgnoringCase(table->IndexPath()).empty()) {
+    throw Error(kErrCreate, "cannot create " + table->IndexPath() + ": the file exists");
+  }
+
+  // Check the tags against the fields before anything is written.
+  std::vector<TagInfo> infos = TagInfosFor(header, tagDefs);
+
   DbfFile::Create(path, header);
   if (header.HasMemo()) MemoFile::Create(table->MemoPath());
   if (!infos.empty()) {
@@ -252,6 +282,11 @@ std::uint32_t Table::MemoLength(int field, const char* record) const {
 Value Table::FieldValue(int field, const char* record, const PendingMemos* pending) const {
   const auto& f = Fields()[static_cast<std::size_t>(field)];
   if (Header().IsMemoField(f)) {
+    if (IsNullField(f, record)) {
+      Value null = Value::Char({});
+      null.null = true;
+      return null;
+    }
     if (pending) {
       auto it = pending->find(field);
       if (it != pending->end()) return Value::Char(it->second);
@@ -326,9 +361,16 @@ void Table::UpdateTags(std::uint32_t recno, const char* oldRecord, const char* n
   }
 }
 
+void Table::RefuseWritesWithUnusableTags() const {
+  if (unusableTags_.empty()) return;
+  const UnusableTag& t = unusableTags_.front();
+  throw Error(kErrIndex, path_ + " is open for reading only: its tag " + t.name + " (" + t.expression +
+                             ") cannot be kept up to date: " + t.reason);
+}
+
 void Table::WriteRecord(std::uint32_t recno, const char* record) {
+  RefuseWritesWithUnusableTags();
   std::vector<char> old(Header().recordLength);
-  dbf_->ReadRecord(recno, old.data());
   // Evaluate the new keys before anything is written, so that a key that
   // cannot be formed leaves the record and its tags as they were.
   if (!tags_.empty()) {
@@ -337,6 +379,8 @@ void Table::WriteRecord(std::uint32_t recno, const char* record) {
       if (InTag(i, view)) KeyOf(i, view);
     }
   }
+  WriteScope scope(*this, WriteKind::Record, recno);
+  dbf_->ReadRecord(recno, old.data());
   dbf_->WriteRecord(recno, record);
   ++version_;
   UpdateTags(recno, old.data(), record);
@@ -344,8 +388,10 @@ void Table::WriteRecord(std::uint32_t recno, const char* record) {
 }
 
 void Table::WriteMemoField(std::uint32_t recno, char* record, int field, std::string_view text) {
+  RefuseWritesWithUnusableTags();
   if (!memo_) throw Error(kErrMemo, path_ + " has no memo file");
   const auto& f = Fields()[static_cast<std::size_t>(field)];
+  WriteScope scope(*this, WriteKind::Record, recno);
   // Read the pointer from the file, not from the caller's buffer: the blocks
   // to reuse are those the stored record owns.
   std::vector<char> stored(Header().recordLength);
@@ -362,6 +408,7 @@ void Table::WriteMemoField(std::uint32_t recno, char* record, int field, std::st
 }
 
 std::uint32_t Table::Append(char* record, const PendingMemos& pending) {
+  RefuseWritesWithUnusableTags();
   const auto& fields = Fields();
   // Keys first: a record whose key cannot be formed is not added.
   if (!tags_.empty()) {
@@ -370,6 +417,8 @@ std::uint32_t Table::Append(char* record, const PendingMemos& pending) {
       if (InTag(i, view)) KeyOf(i, view);
     }
   }
+  // Memos, then the record and its count, then the index (docs/xbase.md).
+  WriteScope scope(*this, WriteKind::Append);
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (!Header().IsMemoField(fields[i])) continue;
     int index = static_cast<int>(i);
@@ -420,6 +469,8 @@ void Table::WriteHeld() {
     file->FlushWrites();
     HoldIfInBatch(*file);
   }
+  // A batch's locks are let go once what they guard is written.
+  if (writeDepth_ == 0 && unitOpen_) EndUnit();
 }
 
 void Table::Settle() {
@@ -446,45 +497,59 @@ std::vector<std::vector<IndexEntry>> Table::BuildEntries() const {
 }
 
 void Table::Reindex() {
+  RefuseWritesWithUnusableTags();
+  WriteScope scope(*this, WriteKind::Whole);
+  RebuildIndex();
+}
+
+void Table::RebuildIndex() {
   ++version_;
   if (!cdx_) return;
   WriteHeld();
   auto entries = BuildEntries();
   std::vector<TagInfo> infos;
   for (const auto& t : tags_) infos.push_back(t.cdx->Info());
-  std::string indexPath = FindFileIgnoringCase(IndexPath());
-  if (indexPath.empty()) indexPath = IndexPath();
+  const std::string indexPath = cdx_->File().Path();
   // Build the new index beside the old one and move it into place, so that a
-  // failure leaves the old index as it was.
-  std::string fresh = indexPath + ".new";
-  CdxFile::Create(fresh, infos, entries).reset();
+  // failure leaves the old index as it was. It takes over the locks and,
+  // moved on by one, the change counter of the old one.
+  auto fresh = CdxFile::Create(indexPath + ".new", infos, entries);
+  CarryLocks(fresh->File(), cdx_->File());
+  const std::uint32_t counter = ReadCounter() + 1;
+  const std::uint8_t b[4] = {static_cast<std::uint8_t>(counter), static_cast<std::uint8_t>(counter >> 8),
+                             static_cast<std::uint8_t>(counter >> 16), static_cast<std::uint8_t>(counter >> 24)};
+  fresh->File().WriteThrough(lock_bytes::kIndexCounter, b, 4);
+  fresh->File().RenameTo(indexPath);
   tags_.clear();
-  cdx_.reset();
-  fs::rename(fresh, indexPath);
-  cdx_ = CdxFile::Open(indexPath);
+  // The old file stays open, and locked, until the change is complete:
+  // other processes waiting on it then see that it was replaced.
+  retired_.push_back(std::shared_ptr<CdxFile>(std::move(cdx_)));
+  cdx_ = std::move(fresh);
+  knownCounter_ = counter;
   HoldIfInBatch(cdx_->File());
   CompileTags();
 }
 
 void Table::Rewrite(bool keepDeleted) {
   WriteHeld();
-  const DbfHeader& header = Header();
-  std::string dbfFresh = path_ + ".new";
-  std::string memoFresh;
-  std::unique_ptr<MemoFile> memo;
-  if (memo_) {
-    memoFresh = memo_->Path() + ".new";
-    memo = MemoFile::Create(memoFresh, memo_->BlockSize());
-  }
+  const DbfHeader header = Header();
+  // The new table first, then its memo file: a new memo file without a new
+  // table beside it tells recovery that the table was moved into place.
   DbfHeader copy = header;
   copy.recordCount = 0;
-  auto out = DbfFile::Create(dbfFresh, copy);
+  auto out = DbfFile::Create(path_ + ".new", copy);
+  CarryLocks(out->File(), dbf_->File());
+  std::unique_ptr<MemoFile> memo;
+  if (memo_) {
+    memo = MemoFile::Create(memo_->Path() + ".new", memo_->BlockSize());
+    CarryLocks(memo->File(), memo_->File());
+  }
   {
-    // Keep the header bytes the table had (reserved bytes, backlink).
+    // Keep the header bytes the table had (reserved bytes, backlink, and the
+    // change mark, which stays set until the index is rebuilt).
     std::vector<char> original(header.headerLength);
-    BlockFile::Open(path_, false)->Read(0, original.data(), original.size());
-    auto raw = BlockFile::Open(dbfFresh);
-    raw->Write(8, original.data() + 8, original.size() - 8);
+    dbf_->File().Read(0, original.data(), original.size());
+    out->File().Write(8, original.data() + 8, original.size() - 8);
   }
   std::vector<char> buffer(header.recordLength);
   for (std::uint32_t r = 1; r <= RecordCount(); ++r) {
@@ -497,36 +562,42 @@ void Table::Rewrite(bool keepDeleted) {
     }
     out->AppendRecord(buffer.data());
   }
-  out.reset();
-  memo.reset();
-  dbf_.reset();
-  if (memo_) {
-    std::string memoPath = memo_->Path();
-    memo_.reset();
-    fs::rename(memoFresh, memoPath);
-    memo_ = MemoFile::Open(memoPath);
+  // Into place: the table, then its memo file. The old files stay open, and
+  // locked, until the change is complete.
+  out->File().RenameTo(path_);
+  retired_.push_back(std::shared_ptr<DbfFile>(std::move(dbf_)));
+  dbf_ = std::move(out);
+  HoldIfInBatch(dbf_->File());
+  if (memo) {
+    const std::string memoPath = memo_->Path();
+    memo->File().RenameTo(memoPath);
+    retired_.push_back(std::shared_ptr<MemoFile>(std::move(memo_)));
+    memo_ = std::move(memo);
     HoldIfInBatch(memo_->File());
   }
-  fs::rename(dbfFresh, path_);
-  dbf_ = DbfFile::Open(path_);
-  HoldIfInBatch(dbf_->File());
   ++version_;
 }
 
 void Table::Pack() {
+  RefuseWritesWithUnusableTags();
+  WriteScope scope(*this, WriteKind::Whole);
   Rewrite(false);
-  Reindex();
+  RebuildIndex();
 }
 
 void Table::CompressMemo() {
-  if (memo_) Rewrite(true);
+  if (!memo_) return;
+  WriteScope scope(*this, WriteKind::Whole);
+  Rewrite(true);
 }
 
 void Table::Zap() {
+  RefuseWritesWithUnusableTags();
+  WriteScope scope(*this, WriteKind::Whole);
   WriteHeld();
   dbf_->SetRecordCount(0);
   if (memo_) memo_->Clear();
-  Reindex();
+  RebuildIndex();
 }
 
 }  // namespace xbase

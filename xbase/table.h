@@ -4,8 +4,10 @@
 // path). The table keeps every tag right after each change and counts its
 // changes, so that handles can tell when their record buffer went stale.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +19,7 @@
 #include "xbase/dbf_file.h"
 #include "xbase/expression.h"
 #include "xbase/memo_file.h"
+#include "xbase/table_lock.h"
 
 namespace xbase {
 
@@ -85,7 +88,7 @@ class Table : public ExprScope {
 
   void Pack();          // drops deleted records, rewrites the memo file, rebuilds the index
   void CompressMemo();  // rewrites the memo file without unused blocks
-  void Reindex();       // rebuilds every tag from the records
+  void Reindex();       // rebuilds every tag from the records (in a new file moved into place)
   void Zap();           // removes every record
 
   // --- Write batches ---
@@ -109,6 +112,14 @@ class Table : public ExprScope {
   const TableTag& Tag(std::size_t i) const { return tags_[i]; }
   // By name, or else by key expression, without regard to case; -1 when none.
   int FindTag(std::string_view nameOrExpression) const;
+  // Tags of the index whose expressions this engine cannot compile, with
+  // the reason. They are not among the tags above; while there are any, the
+  // table is read but every change is refused.
+  struct UnusableTag {
+    std::string name, expression, reason;
+  };
+  const std::vector<UnusableTag>& UnusableTags() const { return unusableTags_; }
+
   // The tag selected when the table is opened: the first in directory order.
   int DefaultTag() const { return tags_.empty() ? -1 : 0; }
   // Whether the record belongs in the tag (FOR expression) and its key.
@@ -119,10 +130,69 @@ class Table : public ExprScope {
   // files are consistent. Reports damage, never throws for it.
   std::vector<std::string> Check() const;
 
+  // --- Several processes (table_lock.cpp) ---
+  // Every read of the files happens in a ReadScope and every change in a
+  // WriteScope; scopes nest, and only the outermost takes locks (table_lock.h).
+  // A ReadScope holds the index lock shared (the header lock without an
+  // index) and first picks up what other processes changed: when the index's
+  // change counter moved, the header, memo header and index are read again
+  // and every handle re-reads its record; files that another process
+  // replaced (pack) are opened afresh. A WriteScope holds the table's header
+  // lock, the record's lock (Record), or the whole file (Whole, and every
+  // write in a batch), the memo lock and the index lock exclusively. It
+  // mends what a writer that was cut short left (Recover), refuses a
+  // damaged table (Error kErrData naming repair), sets the change mark and
+  // moves the counter; at its end the change mark is cleared and the locks
+  // let go, or, in a write batch, when the batch writes what it holds.
+  // Locks that cannot be had within the lock timeout throw Error(kErrLock).
+  enum class WriteKind { Record, Append, Whole };
+  class ReadScope {
+   public:
+    explicit ReadScope(Table& table) : table_(table) { table_.BeginRead(); }
+    ~ReadScope() { table_.EndRead(); }
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+
+   private:
+    Table& table_;
+  };
+  class WriteScope {
+   public:
+    WriteScope(Table& table, WriteKind kind, std::uint32_t recno = 0);
+    ~WriteScope();
+    WriteScope(const WriteScope&) = delete;
+    WriteScope& operator=(const WriteScope&) = delete;
+
+   private:
+    Table& table_;
+    int exceptions_;
+  };
+  void SetLockTimeout(std::chrono::milliseconds timeout) { lockTimeout_ = timeout; }
+  std::chrono::milliseconds LockTimeout() const { return lockTimeout_; }
+  // Locks a caller asks for (d4lock and its like); they keep other processes
+  // from changing the record, from appending, or from changing anything
+  // (LockFile: every record and appends), until UnlockAll or until the
+  // table's last handle closes. Writes of this process go on as before. A
+  // child process started by fork shares the parent's open files, and with
+  // them these locks.
+  void LockRecord(std::uint32_t recno);
+  void LockAppend();
+  void LockFile();
+  void UnlockAll();
+
+  // --- Repair (table_repair.cpp) ---
+  // Builds an index with these tags for a table whose index was lost, then
+  // fills it from the records. Throws as Create does.
+  void CreateIndex(const std::vector<TagDef>& tags);
+  // Blanks memo pointers that point past the end of the memo file or at
+  // something that is not a memo; returns one line per pointer blanked.
+  std::vector<std::string> ClearBrokenMemos();
+
  private:
   explicit Table(std::string path);
   void OpenFiles();
   void CompileTags();
+  void RefuseWritesWithUnusableTags() const;
   void UpdateTags(std::uint32_t recno, const char* oldRecord, const char* newRecord);
   void RemoveFromTag(std::size_t tag, const std::string& key, std::uint32_t recno);
   void Rewrite(bool keepDeleted);
@@ -139,6 +209,35 @@ class Table : public ExprScope {
   // Ends every change: outside a batch nothing stays held (a failed earlier
   // write is tried again); inside one, a batch past its limit is written.
   void Settle();
+  void RebuildIndex();
+
+  // Locking (table_lock.cpp).
+  void BeginRead();
+  void EndRead();
+  void BeginWrite(WriteKind kind, std::uint32_t recno);
+  void EndWrite(bool failed);
+  CountedLock& CommitLock() { return cdx_ ? indexLock_ : headerLock_; }
+  BlockFile& CommitFile() { return cdx_ ? cdx_->File() : dbf_->File(); }
+  void AcquireUnitLocks();
+  void ReleaseUnitLocks();
+  void AcquireRecordLock(std::uint32_t recno);
+  void ReleaseRecordLock(std::uint32_t recno);
+  void AcquireFileLock();
+  void ReleaseFileLock();
+  // Takes the locks this process holds on the table file, memo file or
+  // index over to a new file that replaces it (pack, reindex).
+  void CarryLocks(BlockFile& fresh, const BlockFile& old);
+  // Picks up other processes' changes; true when the files were replaced.
+  bool Sync();
+  void Reopen();
+  void EndUnit();
+  void RefuseIfDamaged();
+  // Mends what a change cut short left: leftover files of pack and reindex,
+  // bytes after the counted records, and the index (rebuilt).
+  void Recover();
+  void RemoveLeftovers();
+  std::uint32_t ReadCounter();
+  void BumpCounter();
 
   std::string path_;
   std::string alias_;
@@ -146,9 +245,32 @@ class Table : public ExprScope {
   std::unique_ptr<MemoFile> memo_;
   std::unique_ptr<CdxFile> cdx_;
   std::vector<TableTag> tags_;
+  std::vector<UnusableTag> unusableTags_;
   CodePage codePage_;
   std::uint64_t version_ = 1;
   int batchDepth_ = 0;
+
+  std::chrono::milliseconds lockTimeout_{5000};
+  CountedLock headerLock_{lock_bytes::kHeader, 1};
+  CountedLock fileLock_{lock_bytes::kFile, lock_bytes::kFileLength};
+  CountedLock memoLock_{lock_bytes::kMemo, 1};
+  CountedLock indexLock_{lock_bytes::kIndex, 1};
+  std::map<std::uint32_t, int> recordLocks_;  // holders per record
+  std::set<std::uint32_t> askedRecords_;      // LockRecord's
+  bool askedAppend_ = false;
+  bool askedFile_ = false;
+  int readDepth_ = 0;
+  bool readLocked_ = false;
+  int writeDepth_ = 0;
+  // A write unit: the locks of the outermost WriteScope (or of a batch) are
+  // held and the change mark is set.
+  bool unitOpen_ = false;
+  WriteKind unitKind_ = WriteKind::Whole;
+  std::uint32_t unitRecno_ = 0;
+  bool unitClean_ = true;  // false when a failed change could not be mended
+  std::optional<std::uint32_t> knownCounter_;
+  // Files replaced during the unit, kept open (and locked) until it ends.
+  std::vector<std::shared_ptr<void>> retired_;
 };
 
 // A record buffer seen as an expression record.
@@ -167,6 +289,10 @@ class RecordView : public ExprRecord {
   std::uint32_t recno_;
   const PendingMemos* pending_;
 };
+
+// The tags' definitions checked against the table's fields (names,
+// expressions, key types and lengths). Throws Error naming the tag.
+std::vector<TagInfo> TagInfosFor(const DbfHeader& header, const std::vector<TagDef>& tags);
 
 // `path` when a file exists there, else the file in the same folder whose
 // name matches without regard to case, else empty.

@@ -64,11 +64,19 @@ std::vector<std::string> Table::Check() const {
     }
     for (std::size_t i = 0; i < h.fields.size(); ++i) {
       const auto& f = h.fields[i];
-      if (!h.IsMemoField(f)) continue;
+      if (!h.IsMemoField(f)) {
+        const std::string problem = FieldProblem(f, buffer.data());
+        if (!problem.empty()) problems.push_back("record " + std::to_string(r) + " field " + f.name + ": " + problem);
+        continue;
+      }
       try {
         std::uint32_t block = MemoBlockOf(f, buffer.data());
         if (block != 0) {
           if (!memo_) throw Error(kErrMemo, "there is no memo file");
+          if (memo_->InHeader(block)) {
+            throw Error(kErrMemo, "memo block " + std::to_string(block) +
+                                      " lies inside the memo file's header; it reads as empty");
+          }
           memo_->Length(block);
         }
       } catch (const Error& e) {

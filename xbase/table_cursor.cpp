@@ -44,7 +44,9 @@ void TableCursor::BlankInto(std::vector<char>& record) const {
 }
 
 void TableCursor::Refresh() const {
-  if (appending_ || version_ == table_->Version()) return;
+  if (appending_) return;  // a record being appended is only in the buffer
+  Table::ReadScope scope(*table_);
+  if (version_ == table_->Version()) return;
   version_ = table_->Version();
   if (eof_) {
     std::fill(record_.begin(), record_.end(), ' ');
@@ -96,6 +98,7 @@ void TableCursor::RequireRecord() const {
 }
 
 Value TableCursor::Field(int index) const {
+  Table::ReadScope scope(*table_);
   Refresh();
   return table_->FieldValue(index, record_.data(), appending_ ? &pending_ : nullptr);
 }
@@ -119,6 +122,7 @@ void TableCursor::SelectTag(int tag) {
 
 std::string TableCursor::CurrentKey() const {
   if (tag_ < 0) return {};
+  Table::ReadScope scope(*table_);
   return table_->KeyOf(static_cast<std::size_t>(tag_), *this);
 }
 
@@ -132,6 +136,7 @@ int TableCursor::Top() { return MoveToEnd(false); }
 int TableCursor::Bottom() { return MoveToEnd(true); }
 
 int TableCursor::MoveToEnd(bool last) {
+  Table::ReadScope scope(*table_);
   if (tag_ >= 0) {
     const CdxTag& tag = *table_->Tag(static_cast<std::size_t>(tag_)).cdx;
     auto e = last ? tag.Last() : tag.First();
@@ -155,6 +160,7 @@ int TableCursor::MoveToEnd(bool last) {
 }
 
 int TableCursor::Skip(long n) {
+  Table::ReadScope scope(*table_);
   if (appending_) {
     // Moving away from a record that was never appended abandons it.
     SetEof();
@@ -212,6 +218,7 @@ int TableCursor::Skip(long n) {
 }
 
 int TableCursor::Go(std::uint32_t recno) {
+  Table::ReadScope scope(*table_);
   if (recno < 1 || recno > table_->RecordCount()) {
     throw Error(kErrRead, "record " + std::to_string(recno) + " does not exist (the table has " +
                               std::to_string(table_->RecordCount()) + ")");
@@ -221,12 +228,14 @@ int TableCursor::Go(std::uint32_t recno) {
 }
 
 int TableCursor::GoEof() {
+  Table::ReadScope scope(*table_);
   SetEof();
   return kEof;
 }
 
 int TableCursor::Seek(std::string_view key) {
   if (tag_ < 0) throw Error(kErrUsage, "no tag is selected to seek in");
+  Table::ReadScope scope(*table_);
   const CdxTag& cdx = *table_->Tag(static_cast<std::size_t>(tag_)).cdx;
   bool found = false;
   auto e = cdx.Seek(key, found);
@@ -241,6 +250,7 @@ int TableCursor::Seek(std::string_view key) {
 }
 
 std::string TableCursor::FieldText(int field) const {
+  Table::ReadScope scope(*table_);
   Refresh();
   const DbfHeader& h = table_->Header();
   const DbfField& f = h.fields[static_cast<std::size_t>(field)];
@@ -251,11 +261,11 @@ std::string TableCursor::FieldText(int field) const {
     }
     return table_->Codes().ToUtf8(table_->ReadMemo(field, record_.data()));
   }
-  if (f.type == 'C') return table_->Codes().ToUtf8(FieldBytes(f, record_.data()));
   return table_->Codes().ToUtf8(xbase::FieldText(f, record_.data(), h.IsVisual()));
 }
 
 std::uint32_t TableCursor::MemoLength(int field) const {
+  Table::ReadScope scope(*table_);
   Refresh();
   if (appending_) {
     auto it = pending_.find(field);
@@ -319,10 +329,12 @@ void TableCursor::Store(int field, const std::string& bytes) {
   const DbfField& f = table_->Fields()[static_cast<std::size_t>(field)];
   if (appending_) {
     std::memcpy(record_.data() + f.offset, bytes.data(), bytes.size());
+    ClearNullFlag(f, record_.data());
     return;
   }
   std::vector<char> copy = record_;
   std::memcpy(copy.data() + f.offset, bytes.data(), bytes.size());
+  ClearNullFlag(f, copy.data());
   table_->WriteRecord(recno_, copy.data());
   record_ = std::move(copy);
   version_ = table_->Version();
@@ -446,6 +458,7 @@ TableCursor::State TableCursor::Save() const {
 }
 
 void TableCursor::Restore(const State& s) {
+  Table::ReadScope scope(*table_);
   SelectTag(s.tag);
   if (s.appending && s.record.size() == record_.size()) {
     record_ = s.record;

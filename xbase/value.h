@@ -14,6 +14,7 @@ struct Value {
   double number = 0.0;     // Numeric
   std::int64_t julian = 0; // Date: Julian day number; 0 is the blank date
   bool logical = false;    // Logical
+  bool null = false;       // a field marked NULL (the value is then blank)
 
   static Value Char(std::string s) { Value v; v.type = ValueType::Character; v.text = std::move(s); return v; }
   static Value Num(double d) { Value v; v.type = ValueType::Numeric; v.number = d; return v; }

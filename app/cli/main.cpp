@@ -10,14 +10,15 @@
 #include "app/cli/grid_words.h"
 #include "app/commands.h"
 #include "app/commands_mail.h"
+#include "app/commands_repair.h"
 #include "app/scripting/scripting_loader.h"
 #include "platform/date_time.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: papyrel-issues init|sample|list|views|types|copy|precheck|sync|new|edit|complete|clear|delete|show|mail "
-    "BASE ... (--help for details)";
+    "Usage: papyrel-issues init|sample|list|views|types|copy|precheck|sync|repair|new|edit|complete|clear|delete|"
+    "show|mail BASE ... (--help for details)";
 
 }  // namespace
 
@@ -110,6 +111,9 @@ int main(int argc, char** argv) {
     cmd->add_option("NUMBER", o->number, "the issue's reference number")->required();
     cmd->add_option("--user", o->user);
   }
+  app::RepairOptions repair;
+  auto* repairCmd = cli.add_subcommand("repair", "mend the client file's tables after a crash or damage");
+  repairCmd->add_option("BASE", repair.base)->required();
 
   try {
     cli.parse(argc, argv);
@@ -159,6 +163,8 @@ int main(int argc, char** argv) {
     status = app::ShowIssueCommand(showIssue, out, err);
   } else if (*mailCmd) {
     status = app::MailIssueCommand(mailIssue, out, err);
+  } else if (*repairCmd) {
+    status = app::RepairCommand(repair, out, err);
   }
   if (gridWords.Chosen())
     status = gridWords.Run([&](const std::string& base) { if (scripting) scripting->SetClientFile(base); });

@@ -12,8 +12,10 @@
 #include "app/issue_list.h"
 #include "store/issue_record.h"
 #include "tests/app/client_fixture.h"
+#include "tests/support/run_python.h"
 #include "window/task_user_map.h"
 #include "xbase/codebase.h"
+#include "xbase/table.h"
 
 namespace {
 
@@ -70,6 +72,37 @@ TEST(InitCommand, RefusesWhatItMustNotOverwriteAndLeavesFilesAlone) {
 
   EXPECT_EQ(RunCommand(app::InitCommand, app::InitOptions{dir.File("x"), "SA\n[Users]", "jdoe"}).status, 1);
   EXPECT_FALSE(std::filesystem::exists(dir.File("xts.dbf")));
+
+  // A user name the tables' code page cannot hold is refused, not stored blank.
+  Outcome chinese = RunCommand(app::InitCommand, app::InitOptions{dir.File("y"), "", "\xE4\xB8\xAD\xE6\x96\x87"});
+  EXPECT_EQ(chinese.status, 1);
+  EXPECT_NE(chinese.err.find("cannot be stored in code page 1252"), std::string::npos) << chinese.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("yts.dbf")));
+}
+
+// The empty tables of a new client file pass the engine's check and are read
+// by another xBase reader.
+TEST(InitCommand, TablesAreSoundAndReadByOtherReaders) {
+  testing_support::TempDir dir;
+  const std::string base = app_test::MakeClientFile(dir);
+  for (const char* suffix : {"ts", "sh", "an", "ac"}) {
+    auto problems = xbase::Table::Open(base + suffix + ".dbf")->Check();
+    EXPECT_TRUE(problems.empty()) << suffix << ": " << problems.front();
+  }
+  std::string out;
+  const int rc = testing_support::RunPython(dir, R"(
+import glob, os, sys
+try:
+    import dbfread
+except ImportError:
+    sys.exit(77)
+for path in sorted(glob.glob(os.path.join(os.path.dirname(sys.argv[0]), '*.dbf'))):
+    print(os.path.basename(path), len(list(dbfread.DBF(path))))
+)", out);
+  if (rc == testing_support::kMissingModule) GTEST_SKIP() << "python3-dbfread is not installed";
+  ASSERT_EQ(rc, 0) << out;
+  EXPECT_NE(out.find("ts.dbf 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("ac.dbf 2"), std::string::npos) << out;
 }
 
 TEST(SampleCommand, SameSeedSameData) {

@@ -221,4 +221,64 @@ TEST(CdxFile, KeyTypeGivenLaterForFilesThatDoNotRecordIt) {
   EXPECT_EQ(tag.Info().keyType, KeyType::Numeric);
 }
 
+// The expression pool as other programs lay it out: the key expression at 0,
+// the FOR expression right after it, each with its length; no free page is
+// written 0. Headers of an earlier release, with the FOR position 0, read
+// right and get the position with the next change of the file.
+TEST(CdxFile, HeadersLayTheExpressionPoolOutAsOtherProgramsDo) {
+  testing_support::TempDir dir;
+  const std::string path = dir.File("f.cdx");
+  xbase::TagInfo open = CharTag("OPEN", 4);
+  open.expression = "STATUS";
+  open.filter = "!CLEARED";
+  CdxFile::Create(path, {open, CharTag("ID", 4)}, {{}, {}});
+  auto le16 = [](const std::vector<unsigned char>& b, std::size_t at) { return b[at] | (b[at + 1] << 8); };
+  auto read = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+  };
+  auto bytes = read();
+  const std::size_t tag = 2048;  // directory order: ID, then OPEN
+  EXPECT_EQ(le16(bytes, tag + 508), 0);   // key expression position
+  EXPECT_EQ(le16(bytes, tag + 510), 7);   // "STATUS" and its zero
+  EXPECT_EQ(le16(bytes, tag + 504), 7);   // FOR expression position
+  EXPECT_EQ(le16(bytes, tag + 506), 9);   // "!CLEARED" and its zero
+  EXPECT_EQ(le16(bytes, 1024 + 504), 10);  // "UPPER(ID)": no FOR, right after
+  EXPECT_EQ(le16(bytes, 1024 + 506), 1);
+  EXPECT_EQ(le16(bytes, 504), 1);         // the directory: empty expressions
+  EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 4, bytes.begin() + 8), std::vector<unsigned char>(4, 0));
+
+  {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(tag + 504);
+    f.write("\0\0", 2);
+    f.seekp(4);
+    f.write("\xFF\xFF\xFF\xFF", 4);
+  }
+  {
+    auto file = CdxFile::Open(path);
+    EXPECT_EQ(file->Tag(1).Info().filter, "!CLEARED");
+    EXPECT_EQ(file->Check(), std::vector<std::string>{});
+  }
+  EXPECT_EQ(le16(read(), tag + 504), 0);  // reading writes nothing
+  {
+    auto file = CdxFile::Open(path);
+    file->Tag(0).Insert(Pad("A", 4), 1);
+  }
+  bytes = read();
+  EXPECT_EQ(le16(bytes, tag + 504), 7);
+  EXPECT_EQ(CdxFile::Open(path)->Tag(1).Info().filter, "!CLEARED");
+
+  // Writers that leave the positions and lengths 0: the expressions are read
+  // up to their zero bytes.
+  {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(tag + 504);
+    f.write("\0\0\0\0\0\0\0\0", 8);
+  }
+  auto file = CdxFile::Open(path);
+  EXPECT_EQ(file->Tag(1).Info().expression, "STATUS");
+  EXPECT_EQ(file->Tag(1).Info().filter, "!CLEARED");
+}
+
 }  // namespace

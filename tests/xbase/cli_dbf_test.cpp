@@ -141,4 +141,23 @@ TEST_F(DbfTool, CheckPackAndReindex) {
   EXPECT_NE(damaged.out.find("record count"), std::string::npos) << damaged.out;
 }
 
+// The table of another xBase program: every tag listed, the check passes,
+// and a walk of its descending date tag starts at the latest date.
+TEST_F(DbfTool, TableOfAnotherProgram) {
+  for (const char* name : {"peer.dbf", "peer.fpt", "peer.cdx"}) {
+    std::filesystem::copy_file(std::filesystem::path(PAPYREL_FIXTURES) / "xbase" / name, dir.path() / name);
+  }
+  const std::string peer = dir.File("peer.dbf");
+  ToolRun info = Tool("info " + peer);
+  EXPECT_EQ(info.status, 0) << info.out;
+  for (const char* tag : {"T1: KXGUID (default)", "T14: UPPER(ID)", "TD: DUEON DESCENDING", "TS: STATUS FOR !CLEARED",
+                          "TU: ID UNIQUE"}) {
+    EXPECT_NE(info.out.find(tag), std::string::npos) << tag << "\n" << info.out;
+  }
+  ToolRun check = Tool("check " + peer);
+  EXPECT_EQ(check.status, 0) << check.out;
+  ToolRun dump = Tool("dump " + peer + " --tag td");
+  EXPECT_EQ(dump.out.substr(dump.out.find('\n') + 1, 4), "400,") << dump.out.substr(0, 300);
+}
+
 }  // namespace

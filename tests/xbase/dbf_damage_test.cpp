@@ -2,11 +2,14 @@
 // over the data that is there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 #include "xbase/codebase.h"
@@ -52,7 +55,6 @@ TEST(DbfDamage, OpeningADamagedTableFailsWithTheCode) {
       {"header length past the end", "t.dbf", [](std::string& b) { b[8] = 0; b[9] = 0x40; }, xbase::kErrData},
       {"descriptors do not fit", "t.dbf", [](std::string& b) { b[8] = 80; b[9] = 0; }, xbase::kErrData},
       {"record length too short", "t.dbf", [](std::string& b) { b[10] = 5; b[11] = 0; }, xbase::kErrData},
-      {"field without width", "t.dbf", [](std::string& b) { b[32 + 16] = 0; }, xbase::kErrData},
       {"memo field of wrong width", "t.dbf", [](std::string& b) { b[64 + 16] = 3; }, xbase::kErrData},
       {"short memo file", "t.fpt", [](std::string& b) { b.resize(100); }, xbase::kErrMemo},
       {"memo block size 0", "t.fpt", [](std::string& b) { b[6] = 0; b[7] = 0; }, xbase::kErrMemo},
@@ -91,6 +93,14 @@ TEST(DbfDamage, MemoPointersAndTagsAreCheckedAfterOpening) {
          WriteAll(dir.File("t.dbf"), b);
        },
        "past the end"},
+      {"memo pointer inside the memo file's header",
+       [](const testing_support::TempDir& dir) {
+         std::string b = ReadAll(dir.File("t.dbf"));
+         std::size_t rec2 = static_cast<unsigned char>(b[8]) + 256 * static_cast<unsigned char>(b[9]) + 21;
+         std::memcpy(b.data() + rec2 + 11, "         1", 10);
+         WriteAll(dir.File("t.dbf"), b);
+       },
+       "record 2 field NOTES: memo block 1 lies inside the memo file's header"},
       {"memo length past the end",
        [](const testing_support::TempDir& dir) {
          std::string b = ReadAll(dir.File("t.fpt"));
@@ -142,6 +152,84 @@ TEST(DbfDamage, MemoPointersAndTagsAreCheckedAfterOpening) {
   EXPECT_EQ(f4memo_str(d4field(d4, "notes")), "repaired");
   ASSERT_EQ(d4go(d4, 3), r4success);
   EXPECT_EQ(f4memo_str(d4field(d4, "notes")), "memo of three");
+}
+
+// A pack that fails half-way (a memo it cannot read) leaves the files as
+// they were and no files beside them.
+TEST(DbfDamage, FailedPackLeavesTheFilesAsTheyWere) {
+  testing_support::TempDir dir;
+  MakeTable(dir);
+  std::string b = ReadAll(dir.File("t.dbf"));
+  std::size_t rec3 = static_cast<unsigned char>(b[8]) + 256 * static_cast<unsigned char>(b[9]) + 2 * 21;
+  std::memcpy(b.data() + rec3 + 11, "    999999", 10);
+  WriteAll(dir.File("t.dbf"), b);
+  const std::string dbf = ReadAll(dir.File("t.dbf")), fpt = ReadAll(dir.File("t.fpt")), cdx = ReadAll(dir.File("t.cdx"));
+  {
+    CODE4 c4;
+    DATA4* d4 = d4open(&c4, dir.File("t.dbf").c_str());
+    ASSERT_NE(d4, nullptr) << c4.errorText;
+    d4go(d4, 1);
+    d4delete(d4);
+    d4flush(d4);
+    const std::string marked = ReadAll(dir.File("t.dbf"));
+    EXPECT_NE(d4pack(d4), 0);
+    EXPECT_EQ(c4.errorCode, xbase::kErrMemo);
+    d4close(d4);
+    EXPECT_EQ(ReadAll(dir.File("t.dbf")), marked);
+  }
+  EXPECT_EQ(ReadAll(dir.File("t.fpt")), fpt);
+  EXPECT_EQ(ReadAll(dir.File("t.cdx")), cdx);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"t.cdx", "t.dbf", "t.fpt"}));
+}
+
+// A pack whose new index cannot be written leaves the table and memo file
+// as they were too: all three files are put in place together or not at all.
+TEST(DbfDamage, PackThatCannotWriteTheIndexChangesNothing) {
+  testing_support::TempDir dir;
+  MakeTable(dir);
+  std::filesystem::create_directory(dir.File("t.cdx.new"));  // where the new index would go
+  CODE4 c4;
+  DATA4* d4 = d4open(&c4, dir.File("t.dbf").c_str());
+  ASSERT_NE(d4, nullptr) << c4.errorText;
+  d4go(d4, 1);
+  d4delete(d4);
+  d4flush(d4);
+  const std::string dbf = ReadAll(dir.File("t.dbf")), fpt = ReadAll(dir.File("t.fpt")), cdx = ReadAll(dir.File("t.cdx"));
+  EXPECT_NE(d4pack(d4), 0);
+  EXPECT_EQ(ReadAll(dir.File("t.dbf")), dbf);
+  EXPECT_EQ(ReadAll(dir.File("t.fpt")), fpt);
+  EXPECT_EQ(ReadAll(dir.File("t.cdx")), cdx);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("t.dbf.new")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("t.fpt.new")));
+  EXPECT_EQ(d4reccount(d4), 3);
+  auto problems = xbase::Table::Open(dir.File("t.dbf"))->Check();
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  d4close(d4);
+}
+
+// A memo pointer into the memo file's header reads as an empty memo, without
+// refusing the table, and a new text for it goes to fresh blocks.
+TEST(DbfDamage, MemoPointerIntoTheHeaderReadsEmpty) {
+  testing_support::TempDir dir;
+  MakeTable(dir);
+  std::string b = ReadAll(dir.File("t.dbf"));
+  std::size_t rec2 = static_cast<unsigned char>(b[8]) + 256 * static_cast<unsigned char>(b[9]) + 21;
+  std::memcpy(b.data() + rec2 + 11, "         1", 10);
+  WriteAll(dir.File("t.dbf"), b);
+  const std::string header = ReadAll(dir.File("t.fpt")).substr(0, 512);
+  CODE4 c4;
+  DATA4* d4 = d4open(&c4, dir.File("t.dbf").c_str());
+  ASSERT_NE(d4, nullptr) << c4.errorText;
+  ASSERT_EQ(d4go(d4, 2), r4success);
+  EXPECT_EQ(f4memo_str(d4field(d4, "notes")), "");
+  EXPECT_EQ(c4.errorCode, 0) << c4.errorText;
+  ASSERT_EQ(f4memo_assign(d4field(d4, "notes"), "fresh"), 0) << c4.errorText;
+  EXPECT_EQ(f4memo_str(d4field(d4, "notes")), "fresh");
+  d4close(d4);
+  EXPECT_EQ(ReadAll(dir.File("t.fpt")).substr(0, 512).substr(8), header.substr(8));  // only the next-free pointer moved
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ TEST(ExprEval, ConstantsFieldsAndNames) {
 
 TEST(ExprEval, ArithmeticConcatenationAndDates) {
   RunCases({
-      {"1+2*3", "7"}, {"(1+2)*3", "9"}, {"2^3^2", "64"}, {"2**3", "8"}, {"-2^2", "4"},
+      {"1+2*3", "7"}, {"(1+2)*3", "9"}, {"7%3", "1"}, {"-7%3", "2"}, {"7%-3", "-2"}, {"7.5%2", "1.5"},
+      {"5%0", "5"}, {"1+7%3*2", "3"}, {"qty%4", "3"}, {"2^3^2", "64"}, {"2**3", "8"}, {"-2^2", "4"},
       {"10/4", "2.5"}, {"7-2-1", "4"}, {"-qty+1", "-6"}, {"+qty", "7"}, {"amount*2", "2469"},
       {"'ab '+'cd'", "ab cd"}, {"'ab  '-'cd'", "abcd  "}, {"'ab'-'cd '", "abcd "},
       {"starton+17", "D:20260201"}, {"17+starton", "D:20260201"}, {"starton-15", "D:20251231"},
@@ -91,6 +92,7 @@ TEST(ExprEval, CharacterComparisonFollowsXBase) {
       // Ordering pads the shorter side with blanks.
       {"'ab'<'abc'", ".T."}, {"'ab '<'ab'", ".F."}, {"'ab'<'ab '", ".F."}, {"'ab'<='ab '", ".T."},
       {"'abc'>'abd'", ".F."}, {"'b'>'abc'", ".T."}, {"'abc'>='ab'", ".T."}, {"'abc'<='ab'", ".T."},
+      {"'abc'>'ab'", ".F."}, {"'abc'<'ab'", ".F."}, {"'abd'>'abc'", ".T."},
       {"dueon<'2026-01-01'", ".T."}, {"dueon>' '", ".T."}, {"blank>' '", ".F."},
       {"'ab'$'xaby'", ".T."}, {"'ba'$'xaby'", ".F."}, {"''$'abc'", ".F."},
       // Bytes compare unsigned: 0xE9 sorts after 'z'.
@@ -118,7 +120,7 @@ TEST(ExprEval, LogicalOperatorsAndPrecedence) {
 
 TEST(ExprEval, Functions) {
   RunCases({
-      {"UPPER('abc\xE9\xFF')", "ABC\xC9\x9F"}, {"lower('ABC\xD7\x8A')", "abc\xD7\x9A"},
+      {"UPPER('abc'+CHR(233)+CHR(255))", "ABC\xC9\x9F"}, {"lower('ABC'+CHR(215)+CHR(138))", "abc\xD7\x9A"},
       {"upper(id)='AB-'", ".T."},
       {"TRIM(id)", "AB-12"}, {"RTRIM('a  ')", "a"}, {"LTRIM('  a ')", "a "}, {"ALLTRIM('  a ')", "a"},
       {"SUBSTR('abcdef',2,3)", "bcd"}, {"SUBSTR('abcdef',4)", "def"}, {"SUBSTR('abc',5)", ""},
@@ -126,7 +128,8 @@ TEST(ExprEval, Functions) {
       {"LEFT('abc',2)", "ab"}, {"LEFT('abc',9)", "abc"}, {"RIGHT('abc',2)", "bc"}, {"RIGHT('abc',0)", ""},
       {"LEN(id)", "10"}, {"LEN('')", "0"}, {"AT('c','abcabc')", "3"}, {"AT('x','abc')", "0"},
       {"STR(12.5)", "        13"}, {"STR(-3.14159,8,2)", "   -3.14"}, {"STR(123456,4)", "****"},
-      {"STR(123.456,5,2)", "123.5"}, {"STR(qty,3)", "  7"}, {"STR(-0.001,5,2)", " 0.00"},
+      {"STR(123.456,5,2)", "123.5"}, {"STR(94,2)", "94"}, {"STR(6,1)", "6"}, {"STR(100,2)", "**"},
+      {"STR(9.6,1)", "*"}, {"STR(-0.4,1)", "0"}, {"STR(-12,3)", "-12"}, {"STR(qty)", "   7"}, {"STR(amount)", "   1234.50"}, {"STR(qty,3)", "  7"}, {"STR(-0.001,5,2)", " 0.00"},
       {"VAL(' 12.5abc')", "12.5"}, {"VAL('-3')", "-3"}, {"VAL('x')", "0"},
       {"DTOS(starton)", "20260115"}, {"DTOS(nodate)", "        "}, {"DTOC(starton)", "01/15/26"},
       {"DTOC(nodate)", "  /  /  "},
@@ -151,7 +154,8 @@ TEST(ExprEval, IifEvaluatesOnlyTheChosenBranch) {
 }
 
 TEST(ExprEval, RunTimeRangeErrorsAreReported) {
-  for (const char* text : {"SPACE(1000000000000)", "REPLICATE('ab',1000000000)", "STR(1,1000000000)", "PADL('a',10000000)"}) {
+  for (const char* text : {"SPACE(1000000000000)", "REPLICATE('ab',1000000000)", "STR(1,1000000000)", "PADL('a',10000000)",
+                           "CHR(256)", "CHR(-1)"}) {
     SCOPED_TRACE(text);
     try {
       Eval(text);

@@ -72,7 +72,7 @@ TEST(ExprParse, HostileInputIsRefusedWithoutCrashing) {
       std::string(100000, '('), std::string(100000, '-') + "1", std::string(100000, '!') + ".T.",
       "1" + [] { std::string s; for (int i = 0; i < 20000; ++i) s += "+1"; return s; }(),
       "upper(" + std::string(5000, 'x') + std::string(3, ')'),
-      std::string(50000, ')'), std::string("\0\xff\x80", 3),
+      std::string(50000, ')'), std::string("\0\x01", 2),
   };
   for (const auto& text : inputs) {
     try {
@@ -143,7 +143,8 @@ TEST(ExprParse, TypeAndLengthOfTheResult) {
       {"substr(subject,3,5)", ValueType::Character, 5},
       {"left(id,4)", ValueType::Character, 4},
       {"str(qty,6,1)", ValueType::Character, 6},
-      {"str(qty)", ValueType::Character, 10},
+      {"str(qty)", ValueType::Character, 4},
+      {"str(qty+1)", ValueType::Character, 10},
       {"dtos(starton)+id", ValueType::Character, 18},
       {"'abc'", ValueType::Character, 3},
       {"iif(cleared,id,subject)", ValueType::Character, 20},
@@ -178,11 +179,17 @@ TEST(ExprParse, ConstantsAreConvertedToTheTableCodePage) {
   } table;
   table.Set("status", xbase::Value::Char("\xE9"));
   EXPECT_TRUE(Expression::Parse("status='\xC3\xA9'", table).Evaluate(table).logical);
-  try {
-    Expression::Parse("status='\xE2\x82\xAC'", table);
-    FAIL() << "parsed";
-  } catch (const xbase::Error& e) {
-    EXPECT_EQ(e.code(), xbase::kErrCodePage);
+  // Characters the code page cannot hold, and text that is not UTF-8 at all
+  // (a lone byte, a cut sequence, an overlong form, a surrogate).
+  for (const char* text : {"status='\xE2\x82\xAC'", "status='\xFF'", "status='\xE2\x82'", "\xFF=1",
+                           "status='\xC0\xAF'", "status='\xED\xA0\x80'"}) {
+    SCOPED_TRACE(text);
+    try {
+      Expression::Parse(text, table);
+      ADD_FAILURE() << "parsed";
+    } catch (const xbase::Error& e) {
+      EXPECT_EQ(e.code(), xbase::kErrCodePage) << e.what();
+    }
   }
 }
 

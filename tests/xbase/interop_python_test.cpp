@@ -8,27 +8,15 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/run_python.h"
 #include "tests/support/temp_dir.h"
 #include "xbase/codebase.h"
 
 namespace {
 
-constexpr const char* kPython = "/usr/bin/python3";
-constexpr int kMissingModule = 77;
-
-// Runs a Python script; returns its exit status and standard output.
-int RunPython(const testing_support::TempDir& dir, const std::string& script, std::string& out) {
-  std::string file = dir.File("script.py");
-  std::ofstream(file) << script;
-  std::string command = std::string(kPython) + " " + file + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  std::array<char, 4096> buffer{};
-  std::size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-  int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing_support::kMissingModule;
+using testing_support::kPython;
+using testing_support::RunPython;
 
 const char* kImport = R"(
 import sys

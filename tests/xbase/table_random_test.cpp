@@ -146,10 +146,15 @@ TEST(TableRandom, WriteBatchesLeaveTheSameFiles) {
   RunRandomOperations(direct, false);
   RunRandomOperations(batched, true);
   for (const char* ext : {"dbf", "fpt", "cdx"}) {
-    const std::string a = FileBytes(xbase::SiblingPath(direct, ext));
-    const std::string b = FileBytes(xbase::SiblingPath(batched, ext));
+    std::string a = FileBytes(xbase::SiblingPath(direct, ext));
+    std::string b = FileBytes(xbase::SiblingPath(batched, ext));
     ASSERT_FALSE(a.empty());
-    // Bytes 1 to 3 of a table hold the date of its last change.
+    // Bytes 1 to 3 of a table hold the date of its last change; bytes 8 to
+    // 11 of an index its change counter, which moves once per batch.
+    if (std::string(ext) == "cdx" && a.size() >= 12 && b.size() >= 12) {
+      a.replace(8, 4, 4, '\0');
+      b.replace(8, 4, 4, '\0');
+    }
     EXPECT_TRUE(a.size() == b.size() && a.compare(4, std::string::npos, b, 4, std::string::npos) == 0 &&
                 a[0] == b[0])
         << ext << " files differ";

@@ -9,6 +9,7 @@
 #include "xbase/codebase.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
+#include "xbase/table_repair.h"
 
 namespace dbfcli {
 namespace {
@@ -48,6 +49,7 @@ std::string Trimmed(std::string s) {
 }
 
 Json::Value JsonField(FIELD4* f) {
+  if (f4null(f)) return Json::Value();
   std::string text = Trimmed(f4str(f));
   switch (f4type(f)) {
     case 'N': case 'F': case 'I': case 'B': case 'Y':
@@ -56,7 +58,7 @@ Json::Value JsonField(FIELD4* f) {
     case 'L':
       if (text.empty()) return Json::Value();
       return Json::Value(f4true(f) != 0);
-    case 'D':
+    case 'D': case 'T':
       if (text.empty()) return Json::Value();
       return Json::Value(text);
     case 'C':
@@ -86,7 +88,8 @@ int Info(const std::string& file, std::ostream& out) {
     if (f4decimals(f)) out << "," << f4decimals(f);
     out << "\n";
   }
-  out << "tags:" << (d4tag_next(t.d4, nullptr) ? "\n" : " none\n");
+  const auto& unusable = shared->UnusableTags();
+  out << "tags:" << (d4tag_next(t.d4, nullptr) || !unusable.empty() ? "\n" : " none\n");
   for (TAG4* tag = d4tag_next(t.d4, nullptr); tag; tag = d4tag_next(t.d4, tag)) {
     out << "  " << t4alias(tag) << ": " << t4expr(tag);
     if (*t4filter(tag)) out << " FOR " << t4filter(tag);
@@ -95,6 +98,7 @@ int Info(const std::string& file, std::ostream& out) {
     if (tag == d4tag_default(t.d4)) out << " (default)";
     out << "\n";
   }
+  for (const auto& tag : unusable) out << "  " << tag.name << ": " << tag.expression << " (unusable: " << tag.reason << ")\n";
   return 0;
 }
 
@@ -147,7 +151,9 @@ int Check(const std::string& file, std::ostream& out) {
   if (t.Failed()) return Fail(t.Error());
   std::vector<std::string> problems;
   try {
-    problems = xbase::Table::Open(d4file_name(t.d4))->Check();
+    auto table = xbase::Table::Open(d4file_name(t.d4));
+    xbase::Table::ReadScope scope(*table);  // what other processes committed, nothing half-written
+    problems = table->Check();
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
@@ -165,6 +171,20 @@ int Reindex(const std::string& file, std::ostream& out) {
   if (d4reindex(t.d4) != 0) return Fail(t.Error());
   out << d4file_name(t.d4) << ": reindexed\n";
   return 0;
+}
+
+int Repair(const std::string& file, std::ostream& out) {
+  xbase::RepairResult result;
+  try {
+    result = xbase::RepairTable(file);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  out << file << ": " << (result.changes.empty() ? "nothing to repair" : "repaired") << "\n";
+  for (const auto& c : result.changes) out << "  " << c << "\n";
+  for (const auto& c : result.copies) out << "  copy of the file as it was: " << c << "\n";
+  for (const auto& p : result.problems) std::cerr << "papyrel-dbf: " << p << '\n';
+  return result.problems.empty() ? 0 : 1;
 }
 
 int Pack(const std::string& file, std::ostream& out) {

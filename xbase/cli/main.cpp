@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
   pack->add_option("FILE", file, "the table (.dbf)")->required();
   pack->callback([&] { status = dbfcli::Pack(file, std::cout); });
 
+  auto* repair = app.add_subcommand("repair", "Mends a damaged table, memo file and index, keeping copies");
+  repair->add_option("FILE", file, "the table (.dbf)")->required();
+  repair->callback([&] { status = dbfcli::Repair(file, std::cout); });
+
   auto* eval = app.add_subcommand("eval", "Evaluates an expression on one record");
   eval->add_option("FILE", file, "the table (.dbf)")->required();
   eval->add_option("EXPR", expression, "the expression")->required();

@@ -1,0 +1,343 @@
+// Tables that other programs write, in the variants met in real files: the
+// engine reads them as other readers do, or refuses them naming what it does
+// not support. Tables are built here by Python's xBase writer or byte by byte.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_python.h"
+#include "tests/support/temp_dir.h"
+#include "xbase/cdx_file.h"
+#include "xbase/codebase.h"
+#include "xbase/index_key.h"
+#include "xbase/table.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class ForeignTable : public ::testing::Test {
+ protected:
+  // Runs a Python script that builds tables in the test's folder (`folder` in
+  // the script); skips the test when Python's xBase modules are missing.
+  void Build(const std::string& script) {
+    std::string out;
+    const int rc = testing_support::RunPython(dir, R"(
+import os, sys
+try:
+    import dbf
+except ImportError:
+    sys.exit(77)
+folder = os.path.dirname(os.path.abspath(sys.argv[0]))
+)" + script, out);
+    if (rc == testing_support::kMissingModule) GTEST_SKIP() << "python3-dbf is not installed";
+    ASSERT_EQ(rc, 0) << out;
+  }
+  testing_support::TempDir dir;
+  CODE4 c4;
+};
+
+// Text in the code page the header's language byte names, one-byte and
+// two-byte pages alike, in fields and memos.
+TEST_F(ForeignTable, LanguageBytesNameTheCodePageOfTheText) {
+  Build(R"(
+for name, cp, text in [('zh', 'cp936', '中文测试'), ('ru', 'cp1251', 'Привет'), ('pl', 'cp852', 'Zażółć gęślą'),
+                       ('el', 'cp737', 'Γειά σου'), ('jp', 'cp932', '日本語'), ('tr', 'cp857', 'Işık')]:
+    t = dbf.Table(os.path.join(folder, name + '.dbf'), 'name C(20); notes M', dbf_type='fp', codepage=cp)
+    t.open(dbf.READ_WRITE)
+    t.append((text, 'memo ' + text))
+    t.close()
+)");
+  if (IsSkipped()) return;
+  const std::pair<const char*, const char*> cases[] = {
+      {"zh", "中文测试"}, {"ru", "Привет"}, {"pl", "Zażółć gęślą"}, {"el", "Γειά σου"}, {"jp", "日本語"}, {"tr", "Işık"}};
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    DATA4* d4 = d4open(&c4, dir.File(std::string(name) + ".dbf").c_str());
+    ASSERT_NE(d4, nullptr) << c4.errorText;
+    ASSERT_EQ(d4top(d4), r4success);
+    EXPECT_EQ(f4trmstr(d4field(d4, "name")), text);
+    EXPECT_EQ(f4memo_str(d4field(d4, "notes")), std::string("memo ") + text);
+    // Written back in the same page.
+    ASSERT_EQ(f4assign(d4field(d4, "name"), std::string(text) + "!"), 0) << c4.errorText;
+    ASSERT_EQ(d4flush(d4), 0);
+    EXPECT_EQ(f4trmstr(d4field(d4, "name")), std::string(text) + "!");
+    d4close(d4);
+  }
+}
+
+// A language byte with no known page, or a page this system cannot convert,
+// refuses the table naming the byte or the page.
+TEST_F(ForeignTable, UnknownLanguageBytesAreNamed) {
+  {
+    DATA4* d4 = d4create(&c4, dir.File("t.dbf").c_str(), {{"name", 'C', 10, 0}}, {});
+    ASSERT_NE(d4, nullptr) << c4.errorText;
+    d4close(d4);
+  }
+  const std::string bytes = ReadAll(dir.File("t.dbf"));
+  const std::pair<unsigned char, const char*> cases[] = {{0xEE, "language byte 0xEE"}, {0x69, "620"}};
+  for (const auto& [byte, named] : cases) {
+    std::string changed = bytes;
+    changed[29] = static_cast<char>(byte);
+    WriteAll(dir.File("t.dbf"), changed);
+    CODE4 fresh;
+    fresh.errOff = 1;
+    EXPECT_EQ(d4open(&fresh, dir.File("t.dbf").c_str()), nullptr);
+    EXPECT_NE(fresh.errorText.find(named), std::string::npos) << fresh.errorText;
+  }
+}
+
+// A Visual FoxPro table built byte by byte: varchar and varbinary fields
+// whose _NullFlags bit says the last byte holds the length, NULL values, a
+// blob without data, an all-zero date-time and a date field holding text.
+struct VfpField {
+  const char* name;
+  char type;
+  int length;
+  std::uint8_t flags;
+};
+
+std::string VfpTable(const std::vector<VfpField>& fields, const std::vector<std::string>& records) {
+  int recordLength = 1;
+  for (const auto& f : fields) recordLength += f.length;
+  const int headerLength = 32 + 32 * static_cast<int>(fields.size()) + 1 + 263;
+  std::string out(32, '\0');
+  out[0] = 0x30;
+  out[1] = 124;
+  out[2] = 1;
+  out[3] = 1;
+  out[4] = static_cast<char>(records.size());
+  out[8] = static_cast<char>(headerLength & 0xFF);
+  out[9] = static_cast<char>(headerLength >> 8);
+  out[10] = static_cast<char>(recordLength & 0xFF);
+  out[11] = static_cast<char>(recordLength >> 8);
+  out[28] = 0x02;  // has a memo file
+  out[29] = 0x03;
+  int offset = 1;
+  for (const auto& f : fields) {
+    std::string d(32, '\0');
+    std::memcpy(d.data(), f.name, std::strlen(f.name));
+    d[11] = f.type;
+    d[12] = static_cast<char>(offset);
+    d[16] = static_cast<char>(f.length & 0xFF);
+    d[17] = static_cast<char>(f.length >> 8);  // character fields wider than 255
+    d[18] = static_cast<char>(f.flags);
+    out += d;
+    offset += f.length;
+  }
+  out += '\x0D';
+  out.append(263, '\0');
+  for (const auto& r : records) {
+    EXPECT_EQ(r.size(), static_cast<std::size_t>(recordLength));
+    out += r;
+  }
+  return out;
+}
+
+TEST_F(ForeignTable, VisualFoxProVarcharsNullsBlobsAndEmptyDates) {
+  // _NullFlags bits: V varlength 0, V null 1, Q varlength 2, W null 3, D null 4.
+  const std::vector<VfpField> fields = {{"NAME", 'C', 6, 0}, {"V", 'V', 10, 2}, {"Q", 'Q', 6, 4}, {"W", 'W', 4, 2},
+                                        {"D", 'D', 8, 2},   {"T", 'T', 8, 0},  {"_NullFlags", '0', 1, 5}};
+  const std::string zeros8(8, '\0');
+  const std::vector<std::string> records = {
+      std::string(" first ") + "London   \x06" + std::string("xy\0\0\0\x02", 6) + std::string(4, '\0') + "20240102" +
+          zeros8 + "\x05",
+      std::string(" nulls ") + std::string(10, ' ') + "123456" + std::string(4, '\0') + std::string(8, ' ') + zeros8 +
+          "\x1A",
+      std::string(" baddt ") + "ABCDEFGHIJ" + std::string("\0\0\0\0\0\0", 6) + std::string(4, '\0') + "garbage!" +
+          zeros8 + "\x04",
+  };
+  WriteAll(dir.File("v.dbf"), VfpTable(fields, records));
+  std::string memo(512, '\0');
+  memo[3] = 8;
+  memo[7] = 64;
+  WriteAll(dir.File("v.fpt"), memo);
+
+  DATA4* d4 = d4open(&c4, dir.File("v.dbf").c_str());
+  ASSERT_NE(d4, nullptr) << c4.errorText;
+  struct Row {
+    std::string v, q, w, d, t;
+    bool vNull, wNull, dNull;
+  } rows[] = {{"London", "xy", "", "20240102", "", false, false, false},
+              {"", "123456", "", "", "", true, true, true},
+              {"ABCDEFGHIJ", "", "", "", "", false, false, false}};
+  EXPR4* isNull = expr4parse(d4, "ISNULL(v) .and. ISNULL(d) .and. EMPTY(d) .and. EMPTY(t)");
+  ASSERT_NE(isNull, nullptr) << c4.errorText;
+  for (long r = 1; r <= 3; ++r) {
+    SCOPED_TRACE(r);
+    const Row& want = rows[r - 1];
+    ASSERT_EQ(d4go(d4, r), r4success);
+    EXPECT_EQ(f4str(d4field(d4, "v")), want.v);
+    EXPECT_EQ(f4str(d4field(d4, "q")), want.q);
+    EXPECT_EQ(f4memo_str(d4field(d4, "w")), want.w);
+    EXPECT_EQ(f4trmstr(d4field(d4, "d")), want.d);
+    EXPECT_EQ(f4trmstr(d4field(d4, "t")), want.t);
+    EXPECT_EQ(f4null(d4field(d4, "v")) != 0, want.vNull);
+    EXPECT_EQ(f4null(d4field(d4, "w")) != 0, want.wNull);
+    EXPECT_EQ(f4null(d4field(d4, "d")) != 0, want.dNull);
+    EXPECT_EQ(expr4true(isNull) != 0, r == 2);
+  }
+  expr4free(isNull);
+  // A value given to a NULL field takes the mark off.
+  ASSERT_EQ(d4go(d4, 2), r4success);
+  ASSERT_EQ(f4assign(d4field(d4, "d"), "20250505"), 0) << c4.errorText;
+  EXPECT_EQ(f4null(d4field(d4, "d")), 0);
+  EXPECT_EQ(f4null(d4field(d4, "v")), 1);
+  EXPECT_EQ(f4str(d4field(d4, "d")), "20250505");
+  d4close(d4);
+
+  // The date that is no date is the one problem the check names.
+  auto problems = xbase::Table::Open(dir.File("v.dbf"))->Check();
+  ASSERT_EQ(problems.size(), 1u) << problems.front();
+  EXPECT_NE(problems[0].find("record 3 field D"), std::string::npos) << problems[0];
+}
+
+// Character fields wider than 255 keep the width's high byte in the
+// decimals byte; the fields after them stay in place.
+TEST_F(ForeignTable, CharacterFieldsWiderThan255) {
+  WriteAll(dir.File("w.dbf"), VfpTable({{"BIG", 'C', 300, 0}, {"AFTER", 'C', 5, 0}},
+                                       {" " + std::string(299, 'x') + "y" + "tail "}));
+  DATA4* d4 = d4open(&c4, dir.File("w.dbf").c_str());
+  ASSERT_NE(d4, nullptr) << c4.errorText;
+  ASSERT_EQ(d4top(d4), r4success);
+  EXPECT_EQ(f4len(d4field(d4, "big")), 300);
+  EXPECT_EQ(f4trmstr(d4field(d4, "big")), std::string(299, 'x') + "y");
+  EXPECT_EQ(f4trmstr(d4field(d4, "after")), "tail");
+  d4close(d4);
+}
+
+// Headers other readers accept: a field list that ends in 0x00 or 0x0A,
+// field names with hyphens or letters of the code page, a field of width 0.
+TEST_F(ForeignTable, HeaderVariantsOtherReadersAccept) {
+  const std::vector<VfpField> fields = {{"PART-NO", 'C', 4, 0}, {"NOTHING", 'C', 0, 0}, {"R\xC9SUM\xC9", 'C', 3, 0}};
+  const std::string table = VfpTable(fields, {" A-1 \xE9t\xE9"});
+  const std::size_t terminator = 32 + 32 * fields.size();
+  for (char end : {'\x0D', '\x00', '\x0A'}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    std::string bytes = table;
+    bytes[terminator] = end;
+    WriteAll(dir.File("h.dbf"), bytes);
+    DATA4* d4 = d4open(&c4, dir.File("h.dbf").c_str());
+    ASSERT_NE(d4, nullptr) << c4.errorText;
+    ASSERT_EQ(d4top(d4), r4success);
+    EXPECT_EQ(f4trmstr(d4field(d4, "part-no")), "A-1");
+    EXPECT_EQ(f4str(d4field(d4, "nothing")), "");
+    EXPECT_EQ(f4str(d4field_j(d4, 3)), "\xC3\xA9t\xC3\xA9");
+    d4close(d4);
+  }
+}
+
+// Formats the engine does not read are named: a dBase memo file, dBase II.
+TEST_F(ForeignTable, FormatsNotReadAreNamed) {
+  {
+    DATA4* d4 = d4create(&c4, dir.File("d3.dbf").c_str(), {{"notes", 'M', 10, 0}}, {});
+    ASSERT_NE(d4, nullptr) << c4.errorText;
+    d4close(d4);
+  }
+  std::filesystem::rename(dir.File("d3.fpt"), dir.File("d3.dbt"));
+  std::string dbase2(521, '\0');
+  dbase2[0] = 0x02;
+  dbase2[1] = 1;  // record count, then date and record length, then fields at byte 8
+  std::memcpy(dbase2.data() + 8, "NAME", 4);
+  WriteAll(dir.File("d2.dbf"), dbase2);
+  for (const auto& [file, named] : {std::pair<const char*, const char*>{"d3.dbf", "dBase memo file"},
+                                    std::pair<const char*, const char*>{"d2.dbf", "dBase II"}}) {
+    CODE4 fresh;
+    fresh.errOff = 1;
+    EXPECT_EQ(d4open(&fresh, dir.File(file).c_str()), nullptr) << file;
+    EXPECT_NE(fresh.errorText.find(named), std::string::npos) << fresh.errorText;
+  }
+}
+
+// Tags on integer and logical fields: integer keys are 4 bytes (big-endian,
+// sign bit flipped), logical keys one byte. They are walked, sought,
+// checked, rebuilt by reindex and pack, and read back.
+TEST_F(ForeignTable, TagsOnIntegerAndLogicalFields) {
+  const int numbers[] = {5, -7, 300, 0, -70000};
+  std::vector<std::string> records;
+  for (int i = 0; i < 5; ++i) {
+    std::string r(" ");
+    std::int32_t n = numbers[i];
+    r.append(reinterpret_cast<const char*>(&n), 4);
+    r += (i % 2) ? 'T' : 'F';
+    records.push_back(r);
+  }
+  records[3][0] = '*';  // deleted: pack drops it
+  WriteAll(dir.File("i.dbf"), VfpTable({{"N", 'I', 4, 0}, {"OK", 'L', 1, 0}}, records));
+  xbase::TagInfo num{"NUM", "N", "", false, false, xbase::KeyType::Numeric, 4};
+  xbase::TagInfo ok{"OK", "OK", "", false, true, xbase::KeyType::Logical, 1};  // unique
+  std::vector<xbase::IndexEntry> numEntries, okEntries;
+  for (std::uint32_t r = 1; r <= 5; ++r) {
+    numEntries.push_back({xbase::EncodeKey(xbase::Value::Num(numbers[r - 1]), xbase::KeyType::Numeric, 4), r});
+    okEntries.push_back({(r % 2) ? "F" : "T", r});
+  }
+  xbase::CdxFile::Create(dir.File("i.cdx"), {num, ok}, {numEntries, okEntries}).reset();
+
+  auto walk = [&](DATA4* d4, const char* tag) {
+    std::vector<long> out;
+    d4tag_select(d4, d4tag(d4, tag));
+    for (int rc = d4top(d4); rc == r4success && !d4eof(d4); rc = d4skip(d4, 1)) out.push_back(d4recno(d4));
+    return out;
+  };
+  DATA4* d4 = d4open(&c4, dir.File("i.dbf").c_str());
+  ASSERT_NE(d4, nullptr) << c4.errorText;
+  EXPECT_EQ(walk(d4, "NUM"), (std::vector<long>{5, 2, 4, 1, 3}));  // -70000 -7 0 5 300
+  EXPECT_EQ(walk(d4, "OK"), (std::vector<long>{1, 2}));           // unique: first F, first T
+  d4tag_select(d4, d4tag(d4, "NUM"));
+  ASSERT_EQ(d4seek_double(d4, -7), r4success);
+  EXPECT_EQ(d4recno(d4), 2);
+  EXPECT_TRUE(xbase::Table::Open(dir.File("i.dbf"))->Check().empty());
+
+  ASSERT_EQ(d4reindex(d4), 0) << c4.errorText;
+  EXPECT_EQ(walk(d4, "NUM"), (std::vector<long>{5, 2, 4, 1, 3}));
+  ASSERT_EQ(d4pack(d4), 0) << c4.errorText;
+  EXPECT_EQ(walk(d4, "NUM"), (std::vector<long>{4, 2, 1, 3}));  // record 4 gone, 5 renumbered 4
+  EXPECT_EQ(walk(d4, "OK"), (std::vector<long>{1, 2}));
+  auto problems = xbase::Table::Open(dir.File("i.dbf"))->Check();
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  d4close(d4);
+}
+
+// A tag whose expression the engine cannot compile (a long field name of a
+// database container) is left out with its reason: the table opens, reads
+// and walks its other tags, and refuses changes that would leave the tag
+// behind.
+TEST_F(ForeignTable, TagThatCannotBeCompiledIsMarkedUnusable) {
+  WriteAll(dir.File("u.dbf"), VfpTable({{"ID", 'C', 4, 0}}, {" b   ", " a   "}));
+  xbase::TagInfo id{"ID", "ID", "", false, false, xbase::KeyType::Character, 4};
+  xbase::TagInfo lng{"LONG", "customer_name_long", "", false, false, xbase::KeyType::Character, 4};
+  xbase::CdxFile::Create(dir.File("u.cdx"), {id, lng}, {{{"b   ", 1}, {"a   ", 2}}, {}}).reset();
+
+  DATA4* d4 = d4open(&c4, dir.File("u.dbf").c_str());
+  ASSERT_NE(d4, nullptr) << c4.errorText;
+  auto table = xbase::Table::Open(dir.File("u.dbf"));
+  ASSERT_EQ(table->UnusableTags().size(), 1u);
+  EXPECT_EQ(table->UnusableTags()[0].name, "LONG");
+  EXPECT_NE(table->UnusableTags()[0].reason.find("customer_name_long"), std::string::npos) << table->UnusableTags()[0].reason;
+  EXPECT_EQ(d4tag(d4, "LONG"), nullptr);
+  d4tag_select(d4, d4tag(d4, "ID"));
+  ASSERT_EQ(d4top(d4), r4success);
+  EXPECT_EQ(d4recno(d4), 2);
+  EXPECT_TRUE(table->Check().empty());
+
+  c4.errOff = 1;
+  EXPECT_LT(f4assign(d4field(d4, "id"), "c"), 0);
+  EXPECT_NE(c4.errorText.find("tag LONG"), std::string::npos) << c4.errorText;
+  error4set(&c4, 0);
+  EXPECT_NE(d4reindex(d4), 0);
+  d4close(d4);
+  EXPECT_EQ(xbase::CdxFile::Open(dir.File("u.cdx"))->TagCount(), 2u);  // nothing dropped
+}
+
+}  // namespace

@@ -1,0 +1,422 @@
+// Several processes on one table: the read and write scopes, the locks they
+// take, picking up other processes' changes, and mending what a writer that
+// was cut short left behind. The lock bytes are in table_lock.h; docs/xbase.md
+// describes the protocol and the write order.
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "xbase/error.h"
+#include "xbase/table.h"
+
+namespace xbase {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsDamage(int code) { return code == kErrData || code == kErrMemo || code == kErrIndex; }
+
+}  // namespace
+
+// --- CountedLock -------------------------------------------------------------
+
+void CountedLock::Acquire(BlockFile& file, LockMode mode, std::chrono::milliseconds timeout) {
+  const bool rises = mode == LockMode::Exclusive ? exclusive_ == 0 : shared_ + exclusive_ == 0;
+  if (rises) file.Lock(offset_, length_, mode, timeout);
+  ++(mode == LockMode::Exclusive ? exclusive_ : shared_);
+}
+
+void CountedLock::Release(BlockFile& file, LockMode mode) {
+  int& holders = mode == LockMode::Exclusive ? exclusive_ : shared_;
+  if (holders == 0) return;
+  --holders;
+  if (exclusive_ > 0) return;
+  if (shared_ > 0) {
+    // Lowering a lock is always granted.
+    if (mode == LockMode::Exclusive) file.TryLock(offset_, length_, LockMode::Shared);
+    return;
+  }
+  file.Unlock(offset_, length_);
+}
+
+// --- Scopes --------------------------------------------------------------------
+
+Table::WriteScope::WriteScope(Table& table, WriteKind kind, std::uint32_t recno)
+    : table_(table), exceptions_(std::uncaught_exceptions()) {
+  table_.BeginWrite(kind, recno);
+}
+
+Table::WriteScope::~WriteScope() {
+  try {
+    table_.EndWrite(std::uncaught_exceptions() > exceptions_);
+  } catch (const std::exception&) {
+    // Ending cannot report; a change mark left set is mended by the next writer.
+  }
+}
+
+void Table::BeginRead() {
+  if (readDepth_++ > 0 || unitOpen_ || writeDepth_ > 0) return;
+  try {
+    if (!dbf_) Reopen();  // an earlier reopen failed half-way
+    for (int attempt = 0;; ++attempt) {
+      CommitLock().Acquire(CommitFile(), LockMode::Shared, lockTimeout_);
+      bool replaced = false;
+      try {
+        replaced = Sync();
+      } catch (...) {
+        CommitLock().Release(CommitFile(), LockMode::Shared);
+        throw;
+      }
+      if (!replaced) break;
+      CommitLock().Release(CommitFile(), LockMode::Shared);
+      if (attempt >= 3) throw Error(kErrOpen, path_ + " keeps being replaced by another program");
+      Reopen();
+    }
+  } catch (...) {
+    --readDepth_;
+    throw;
+  }
+  readLocked_ = true;
+}
+
+void Table::EndRead() {
+  if (--readDepth_ > 0 || !readLocked_) return;
+  readLocked_ = false;
+  CommitLock().Release(CommitFile(), LockMode::Shared);
+}
+
+void Table::BeginWrite(WriteKind kind, std::uint32_t recno) {
+  // Nested in a change under way, or in a batch that holds its locks.
+  if (writeDepth_++ > 0 || unitOpen_) return;
+  try {
+    if (!dbf_) Reopen();  // an earlier reopen failed half-way
+    if (!dbf_->Writable()) throw Error(kErrWrite, "cannot write " + path_ + ": opened read-only");
+    unitKind_ = batchDepth_ > 0 ? WriteKind::Whole : kind;
+    unitRecno_ = recno;
+    for (int attempt = 0;; ++attempt) {
+      AcquireUnitLocks();
+      bool replaced = false;
+      try {
+        replaced = Sync();
+      } catch (const Error& e) {
+        ReleaseUnitLocks();
+        if (!IsDamage(e.code())) throw;
+        throw Error(e.code(), std::string(e.what()) + "; run \"papyrel-dbf repair " + path_ + "\" before changing it");
+      } catch (...) {
+        ReleaseUnitLocks();
+        throw;
+      }
+      if (!replaced) break;
+      ReleaseUnitLocks();
+      if (attempt >= 3) throw Error(kErrOpen, path_ + " keeps being replaced by another program");
+      Reopen();
+    }
+    try {
+      // First the counter: processes that waited see the change even when
+      // recovery replaces the index under them.
+      BumpCounter();
+      // A writer that was cut short left its mark: mend what it left.
+      if (dbf_->ChangeMark()) Recover();
+      RefuseIfDamaged();
+      dbf_->SetChangeMark(true);
+    } catch (...) {
+      ReleaseUnitLocks();
+      retired_.clear();
+      throw;
+    }
+  } catch (...) {
+    --writeDepth_;
+    throw;
+  }
+  unitOpen_ = true;
+  unitClean_ = true;
+}
+
+void Table::EndWrite(bool failed) {
+  if (writeDepth_ == 1 && failed && unitOpen_) {
+    // A change that failed half-way may have left records and tags apart.
+    try {
+      WriteHeld();
+      Recover();
+    } catch (const std::exception&) {
+      unitClean_ = false;  // the mark stays; the next writer mends
+    }
+  }
+  if (--writeDepth_ > 0) return;
+  if (!unitOpen_) return;
+  std::size_t held = 0;
+  for (BlockFile* file : FilesInWriteOrder()) held += file->HeldBytes();
+  if (batchDepth_ > 0 && held > 0) return;  // the batch keeps its locks until it writes
+  EndUnit();
+}
+
+void Table::EndUnit() {
+  for (BlockFile* file : FilesInWriteOrder()) {
+    if (file->HeldBytes() > 0) return;  // not written yet: the locks stay
+  }
+  if (unitClean_) {
+    try {
+      dbf_->SetChangeMark(false);
+    } catch (const Error&) {
+      // Left set: the next writer rebuilds what needs it.
+    }
+  }
+  ReleaseUnitLocks();
+  retired_.clear();
+  unitOpen_ = false;
+}
+
+// --- Locks -----------------------------------------------------------------------
+
+void Table::AcquireUnitLocks() {
+  // Always in this order (records, header, memo, index), so that two writers
+  // never wait for each other.
+  BlockFile& dbf = dbf_->File();
+  if (unitKind_ == WriteKind::Whole) {
+    AcquireFileLock();
+  } else if (unitKind_ == WriteKind::Record) {
+    AcquireRecordLock(unitRecno_);
+  }
+  try {
+    headerLock_.Acquire(dbf, LockMode::Exclusive, lockTimeout_);
+    try {
+      if (memo_) memoLock_.Acquire(memo_->File(), LockMode::Exclusive, lockTimeout_);
+      try {
+        if (cdx_) indexLock_.Acquire(cdx_->File(), LockMode::Exclusive, lockTimeout_);
+      } catch (...) {
+        if (memo_) memoLock_.Release(memo_->File(), LockMode::Exclusive);
+        throw;
+      }
+    } catch (...) {
+      headerLock_.Release(dbf, LockMode::Exclusive);
+      throw;
+    }
+  } catch (...) {
+    if (unitKind_ == WriteKind::Whole) ReleaseFileLock();
+    if (unitKind_ == WriteKind::Record) ReleaseRecordLock(unitRecno_);
+    throw;
+  }
+}
+
+void Table::ReleaseUnitLocks() {
+  if (cdx_) indexLock_.Release(cdx_->File(), LockMode::Exclusive);
+  if (memo_) memoLock_.Release(memo_->File(), LockMode::Exclusive);
+  headerLock_.Release(dbf_->File(), LockMode::Exclusive);
+  if (unitKind_ == WriteKind::Whole) ReleaseFileLock();
+  if (unitKind_ == WriteKind::Record) ReleaseRecordLock(unitRecno_);
+}
+
+void Table::AcquireRecordLock(std::uint32_t recno) {
+  int& holders = recordLocks_[recno];
+  // Under the whole-file lock the byte is locked already.
+  if (holders == 0 && !fileLock_.Held()) {
+    try {
+      dbf_->File().Lock(lock_bytes::Record(recno), 1, LockMode::Exclusive, lockTimeout_);
+    } catch (...) {
+      recordLocks_.erase(recno);
+      throw;
+    }
+  }
+  ++holders;
+}
+
+void Table::ReleaseRecordLock(std::uint32_t recno) {
+  auto it = recordLocks_.find(recno);
+  if (it == recordLocks_.end()) return;
+  if (--it->second > 0) return;
+  recordLocks_.erase(it);
+  if (!fileLock_.Held()) dbf_->File().Unlock(lock_bytes::Record(recno), 1);
+}
+
+void Table::AcquireFileLock() { fileLock_.Acquire(dbf_->File(), LockMode::Exclusive, lockTimeout_); }
+
+void Table::ReleaseFileLock() {
+  if (!fileLock_.Held()) return;
+  if (fileLock_.Holders() > 1 || recordLocks_.empty()) {
+    fileLock_.Release(dbf_->File(), LockMode::Exclusive);
+    return;
+  }
+  // Let go of the file, but not of the records still locked inside it (the
+  // system joined their bytes into the file's lock).
+  fileLock_.Forget();
+  std::uint64_t from = lock_bytes::kFile;
+  for (auto it = recordLocks_.rbegin(); it != recordLocks_.rend(); ++it) {
+    const std::uint64_t at = lock_bytes::Record(it->first);
+    if (at < lock_bytes::kFile) continue;
+    if (at > from) dbf_->File().Unlock(from, at - from);
+    from = at + 1;
+  }
+  if (from < lock_bytes::kHeader) dbf_->File().Unlock(from, lock_bytes::kHeader - from);
+}
+
+void Table::CarryLocks(BlockFile& fresh, const BlockFile& old) {
+  auto carry = [&](std::uint64_t offset, std::uint64_t length, LockMode mode) {
+    if (!fresh.TryLock(offset, length, mode)) throw Error(kErrLock, "cannot lock " + fresh.Path());
+  };
+  auto mode = [](const CountedLock& l) { return l.HeldExclusive() ? LockMode::Exclusive : LockMode::Shared; };
+  if (&old == &dbf_->File()) {
+    if (fileLock_.Held()) carry(fileLock_.Offset(), fileLock_.Length(), LockMode::Exclusive);
+    for (const auto& [recno, holders] : recordLocks_) carry(lock_bytes::Record(recno), 1, LockMode::Exclusive);
+    if (headerLock_.Held()) carry(headerLock_.Offset(), 1, mode(headerLock_));
+  } else if (memo_ && &old == &memo_->File()) {
+    if (memoLock_.Held()) carry(memoLock_.Offset(), 1, mode(memoLock_));
+  } else if (cdx_ && &old == &cdx_->File()) {
+    if (indexLock_.Held()) carry(indexLock_.Offset(), 1, mode(indexLock_));
+  }
+}
+
+void Table::LockRecord(std::uint32_t recno) {
+  if (askedRecords_.count(recno)) return;
+  AcquireRecordLock(recno);
+  askedRecords_.insert(recno);
+}
+
+void Table::LockAppend() {
+  if (askedAppend_) return;
+  headerLock_.Acquire(dbf_->File(), LockMode::Exclusive, lockTimeout_);
+  askedAppend_ = true;
+}
+
+void Table::LockFile() {
+  if (askedFile_) return;
+  // Every record, and appends too.
+  AcquireFileLock();
+  try {
+    headerLock_.Acquire(dbf_->File(), LockMode::Exclusive, lockTimeout_);
+  } catch (...) {
+    ReleaseFileLock();
+    throw;
+  }
+  askedFile_ = true;
+}
+
+void Table::UnlockAll() {
+  if (askedFile_) {
+    headerLock_.Release(dbf_->File(), LockMode::Exclusive);
+    ReleaseFileLock();
+  }
+  askedFile_ = false;
+  if (askedAppend_) headerLock_.Release(dbf_->File(), LockMode::Exclusive);
+  askedAppend_ = false;
+  for (std::uint32_t recno : askedRecords_) ReleaseRecordLock(recno);
+  askedRecords_.clear();
+}
+
+// --- Other processes' changes ------------------------------------------------------
+
+std::uint32_t Table::ReadCounter() {
+  std::uint8_t b[4] = {};
+  if (cdx_->File().ReadSome(lock_bytes::kIndexCounter, b, 4) != 4) return 0;
+  return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+
+void Table::BumpCounter() {
+  if (!cdx_) return;
+  const std::uint32_t counter = ReadCounter() + 1;
+  const std::uint8_t b[4] = {static_cast<std::uint8_t>(counter), static_cast<std::uint8_t>(counter >> 8),
+                             static_cast<std::uint8_t>(counter >> 16), static_cast<std::uint8_t>(counter >> 24)};
+  cdx_->File().WriteThrough(lock_bytes::kIndexCounter, b, 4);
+  knownCounter_ = counter;
+}
+
+bool Table::Sync() {
+  std::optional<std::uint32_t> counter;
+  if (cdx_) {
+    counter = ReadCounter();
+    if (knownCounter_ && *knownCounter_ == *counter) return false;
+  }
+  // Something changed (without an index there is no telling what): a pack
+  // elsewhere replaces the files; other changes are read again.
+  if (!dbf_->File().IsFileAt(path_) || (memo_ && !memo_->File().IsFileAt(memo_->Path())) ||
+      (cdx_ && !cdx_->File().IsFileAt(cdx_->File().Path()))) {
+    return true;
+  }
+  dbf_->Reload();
+  if (memo_) memo_->Reload();
+  if (cdx_) {
+    tags_.clear();
+    cdx_->Reload();
+    CompileTags();
+  }
+  knownCounter_ = counter;
+  ++version_;
+  return false;
+}
+
+void Table::Reopen() {
+  const std::set<std::uint32_t> records = askedRecords_;
+  const bool append = askedAppend_, file = askedFile_;
+  tags_.clear();
+  cdx_.reset();
+  memo_.reset();
+  dbf_.reset();
+  retired_.clear();
+  // The locks went with the files.
+  for (CountedLock* l : {&headerLock_, &fileLock_, &memoLock_, &indexLock_}) l->Forget();
+  recordLocks_.clear();
+  askedRecords_.clear();
+  askedAppend_ = askedFile_ = false;
+  knownCounter_.reset();
+  ++version_;
+  OpenFiles();
+  for (BlockFile* f : FilesInWriteOrder()) HoldIfInBatch(*f);
+  // Locks the caller asked for are taken again on the new files.
+  if (file) LockFile();
+  if (append) LockAppend();
+  for (std::uint32_t recno : records) LockRecord(recno);
+}
+
+// --- Damage and recovery -------------------------------------------------------------
+
+void Table::RefuseIfDamaged() {
+  const std::uint64_t extra = dbf_->UncountedBytes();
+  if (extra == 0) return;
+  const std::uint32_t length = Header().recordLength;
+  if (extra < length) {
+    // Less than a record: never one that was counted or reported added.
+    dbf_->SetRecordCount(RecordCount());
+    return;
+  }
+  throw Error(kErrData, path_ + " holds " + std::to_string(extra / length) + " record(s) after the " +
+                            std::to_string(RecordCount()) +
+                            " its header counts, which a change could overwrite; run \"papyrel-dbf repair " + path_ +
+                            "\" before changing it");
+}
+
+void Table::Recover() {
+  WriteHeld();
+  RemoveLeftovers();
+  // Records are written before the header counts them: what lies after the
+  // counted records was never reported added.
+  const DbfHeader& h = Header();
+  const std::uint64_t end = h.headerLength + static_cast<std::uint64_t>(RecordCount()) * h.recordLength;
+  if (dbf_->FileSize() != end + 1) dbf_->SetRecordCount(RecordCount());
+  // The index is written last and may be half-changed: build it afresh.
+  RebuildIndex();
+}
+
+void Table::RemoveLeftovers() {
+  std::error_code ec;
+  const std::string dbfNew = path_ + ".new";
+  const std::string memoPath = memo_ ? memo_->Path() : MemoPath();
+  const std::string memoNew = memoPath + ".new";
+  if (FileExists(dbfNew)) {
+    // Pack stopped before moving its files into place: the old ones stand.
+    fs::remove(dbfNew, ec);
+    fs::remove(memoNew, ec);
+  } else if (memo_ && FileExists(memoNew)) {
+    // Pack moved its new table into place but not yet the memo file that
+    // belongs to it (the new files are complete before the first move).
+    auto fresh = MemoFile::Open(memoNew);
+    CarryLocks(fresh->File(), memo_->File());
+    fresh->File().RenameTo(memoPath);
+    retired_.push_back(std::shared_ptr<MemoFile>(std::move(memo_)));
+    memo_ = std::move(fresh);
+    HoldIfInBatch(memo_->File());
+  }
+  const std::string indexPath = cdx_ ? cdx_->File().Path() : IndexPath();
+  fs::remove(indexPath + ".new", ec);
+}
+
+}  // namespace xbase
