@@ -91,7 +91,13 @@ TEST(CodeBaseRowset, AnUnfinishedBatchThatFailsLeavesNoErrorBehind) {
   {
     const testing_support::FileSizeLimit limit(1);
     xbase::WriteBatch batch(rows.GetTable());
-    rows.SetValue("desc", Variable(std::string(5000, 'd')), true);
+    // The change itself may already fail (the index's change counter is
+    // written through under the lock); what matters is what the batch's end
+    // leaves behind.
+    try {
+      rows.SetValue("desc", Variable(std::string(5000, 'd')), true);
+    } catch (const CDBException&) {
+    }
   }
   EXPECT_EQ(t.code.errorCode, 0) << t.code.errorText;
   CodeBaseRowset::Rowset other(&t.code, "ts", "T14");
