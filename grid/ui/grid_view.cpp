@@ -81,7 +81,9 @@ void GridView::ApplyColumnWidths() {
   for (int c = 0; c < grid_.GetColumnCount(); ++c) {
     CBrowseField* field = grid_.GetColumn(c);
     int caption = fontMetrics().horizontalAdvance(QString::fromStdString(field->GetCaption())) + 28;
-    int content = sizeHintForColumn(c);
+    // The insert row's prompt lives in the first column; it may run into the
+    // columns beside it, so it does not widen that column.
+    int content = (c == 0 && grid_.HasInsertRow()) ? ContentWidthBelowInsertRow(c) : sizeHintForColumn(c);
     if (content <= 0) {
       CDataSet* data = grid_.GetDataSet();
       int chars = field->GetWidth() > 0 ? field->GetWidth() : (data ? data->GetFieldWidth(field->GetFieldName()) : 10);
@@ -90,6 +92,14 @@ void GridView::ApplyColumnWidths() {
     header()->setSectionResizeMode(c, field->Has(kFieldStretch) ? QHeaderView::Stretch : QHeaderView::Interactive);
     if (!field->Has(kFieldStretch)) header()->resizeSection(c, std::max(caption, std::min(content + 8, std::max(32, field->GetWidth()) * charWidth)));
   }
+}
+
+int GridView::ContentWidthBelowInsertRow(int column) const {
+  // The rows in sight, as sizeHintForColumn measures them, but for the first.
+  const int rows = std::min(model_->rowCount(), 1 + viewport()->height() / std::max(1, fontMetrics().height()));
+  int width = 0;
+  for (int r = 1; r < rows; ++r) width = std::max(width, sizeHintForIndex(model_->index(r, column)).width());
+  return width > 0 ? width + indentation() : 0;
 }
 
 void GridView::SyncFromGrid() {

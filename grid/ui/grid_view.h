@@ -26,6 +26,7 @@ class GridView : public QTreeView {
   // Every other row in this colour (0xRRGGBB); nullopt for none.
   void SetAlternateColor(std::optional<std::uint32_t> color);
   // Column widths from the columns' widths (characters) and stretch flags.
+  int ContentWidthBelowInsertRow(int column) const;
   void ApplyColumnWidths();
   // Makes the view show the grid's current row and groups as they are.
   void SyncFromGrid();
