@@ -1,13 +1,22 @@
-#include "app/cli/edit_words.h"
+// new and edit: an issue written through the issue editor's rules.
+
+#include "app/cli/word_registry.h"
+#include "app/commands_edit.h"
 
 namespace app {
 
-EditWords::EditWords(CLI::App& cli) {
-  new_ = cli.add_subcommand("new", "create an issue through the issue editor's rules; prints its number");
-  edit_ = cli.add_subcommand("edit", "change an issue through the issue editor's rules; prints its number");
-  for (auto [cmd, o] : {std::pair{new_, &created_}, std::pair{edit_, &edited_}}) {
+void AddEditWords(WordRegistry& words) {
+  auto& created = words.Keep<IssueEditOptions>();
+  auto& edited = words.Keep<IssueEditOptions>();
+  auto* newCmd = words.Add("new", "create an issue through the issue editor's rules; prints its number",
+                           [&created](std::ostream& out, std::ostream& err) { return NewCommand(created, out, err); },
+                           [&created] { return created.base; });
+  auto* editCmd = words.Add("edit", "change an issue through the issue editor's rules; prints its number",
+                            [&edited](std::ostream& out, std::ostream& err) { return EditCommand(edited, out, err); },
+                            [&edited] { return edited.base; });
+  for (auto [cmd, o] : {std::pair{newCmd, &created}, std::pair{editCmd, &edited}}) {
     cmd->add_option("BASE", o->base, "folder and file name without extension")->required();
-    if (cmd == edit_) cmd->add_option("NUMBER", o->issue, "the issue's reference number")->required();
+    if (cmd == editCmd) cmd->add_option("NUMBER", o->issue, "the issue's reference number")->required();
     cmd->add_option("--user", o->user, "the current user (default: login name)");
     cmd->add_option("--subject", o->subject);
     cmd->add_option("--type", o->types, "type ids, comma-separated (empty: none)");
@@ -21,13 +30,9 @@ EditWords::EditWords(CLI::App& cli) {
     cmd->add_option("--description", o->description);
     cmd->add_option("--document", o->document, "the document's id (empty: none)");
   }
-  edit_->add_option("--resolution", edited_.resolution);
-  edit_->add_option("--cleared", edited_.cleared, "yes or no");
-  edit_->add_option("--number", edited_.number, "a new reference number");
-}
-
-int EditWords::Run(std::ostream& out, std::ostream& err) const {
-  return *new_ ? NewCommand(created_, out, err) : EditCommand(edited_, out, err);
+  editCmd->add_option("--resolution", edited.resolution);
+  editCmd->add_option("--cleared", edited.cleared, "yes or no");
+  editCmd->add_option("--number", edited.number, "a new reference number");
 }
 
 }  // namespace app

@@ -1,40 +1,32 @@
-#include "app/cli/grid_words.h"
+// complete, clear and delete: the issue grid's row commands on the command line.
 
-#include <iostream>
+#include "app/cli/word_registry.h"
+#include "app/commands_grid.h"
 
 namespace app {
 namespace {
 
-CLI::App* AddWord(CLI::App& cli, const char* name, const char* what, RowWordOptions& options) {
-  CLI::App* cmd = cli.add_subcommand(name, what);
+using RowCommand = int (*)(const RowWordOptions&, std::ostream&, std::ostream&);
+
+CLI::App* AddRowWord(WordRegistry& words, const char* name, const char* what, RowCommand command) {
+  auto& options = words.Keep<RowWordOptions>();
+  CLI::App* cmd = words.Add(name, what,
+                            [&options, command](std::ostream& out, std::ostream& err) {
+                              return command(options, out, err);
+                            }, [&options] { return options.base; });
   cmd->add_option("BASE", options.base, "folder and file name without extension")->required();
   cmd->add_option("NUMBER", options.numbers, "reference numbers of the issues")->required();
   cmd->add_option("--user", options.user, "the signed-in user (default: login name)");
+  if (command == &DeleteCommand) cmd->add_flag("--yes", options.yes, "delete without asking");
   return cmd;
 }
 
 }  // namespace
 
-GridWords::GridWords(CLI::App& cli)
-    : completeCmd_(AddWord(cli, "complete", "complete the issues (reopen them when all are completed)", complete_)),
-      clearCmd_(AddWord(cli, "clear", "clear the issues (unclear them when all are cleared)", clear_)),
-      deleteCmd_(AddWord(cli, "delete", "delete the issues (without --yes: list what would be deleted)", delete_)) {
-  deleteCmd_->add_flag("--yes", delete_.yes, "delete without asking");
-}
-
-bool GridWords::Chosen() const { return *completeCmd_ || *clearCmd_ || *deleteCmd_; }
-
-int GridWords::Run(const std::function<void(const std::string&)>& openClientFile) const {
-  if (*completeCmd_) {
-    openClientFile(complete_.base);
-    return CompleteCommand(complete_, std::cout, std::cerr);
-  }
-  if (*clearCmd_) {
-    openClientFile(clear_.base);
-    return ClearCommand(clear_, std::cout, std::cerr);
-  }
-  openClientFile(delete_.base);
-  return DeleteCommand(delete_, std::cout, std::cerr);
+void AddGridWords(WordRegistry& words) {
+  AddRowWord(words, "complete", "complete the issues (reopen them when all are completed)", &CompleteCommand);
+  AddRowWord(words, "clear", "clear the issues (unclear them when all are cleared)", &ClearCommand);
+  AddRowWord(words, "delete", "delete the issues (without --yes: list what would be deleted)", &DeleteCommand);
 }
 
 }  // namespace app
