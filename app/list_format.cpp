@@ -6,6 +6,7 @@
 
 #include <json/json.h>
 
+#include "platform/csv_text.h"
 #include "store/field_display.h"
 
 namespace app {
@@ -15,16 +16,6 @@ namespace {
 std::size_t Width(std::string_view text) {
   return static_cast<std::size_t>(
       std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-std::string CsvCell(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
 }
 
 void WriteTable(const IssueListing& listing, std::ostream& out) {
@@ -40,7 +31,7 @@ void WriteTable(const IssueListing& listing, std::ostream& out) {
 
 void WriteCsv(const IssueListing& listing, std::ostream& out) {
   auto writeLine = [&](auto cells) {
-    for (std::size_t i = 0; i < cells.size(); ++i) out << (i ? "," : "") << CsvCell(cells[i]);
+    for (std::size_t i = 0; i < cells.size(); ++i) out << (i ? "," : "") << platform::CsvCell(cells[i]);
     out << "\r\n";
   };
   writeLine(listing.titles);

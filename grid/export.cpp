@@ -7,20 +7,11 @@
 #include <xlsxwriter.h>
 
 #include "grid/browse.h"
+#include "platform/csv_text.h"
 
 namespace grid {
 
 namespace {
-
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
 
 std::string TempName(const std::string& path) { return path + ".part"; }
 
@@ -48,12 +39,12 @@ ExportResult ExportCsv(CBrowse& grid, const std::string& path, const ExportProgr
     return ExportResult::Failed;
   }
   for (int c = 0; c < grid.GetColumnCount(); ++c)
-    out << (c ? "," : "") << CsvField(grid.GetColumn(c)->GetCaption());
+    out << (c ? "," : "") << platform::CsvCell(grid.GetColumn(c)->GetCaption());
   out << "\r\n";
   long rows = grid.GetRowCount();
   bool cancelled = false;
   for (long r = 0; r < rows && !cancelled; ++r) {
-    for (int c = 0; c < grid.GetColumnCount(); ++c) out << (c ? "," : "") << CsvField(grid.GetCellText(r, c));
+    for (int c = 0; c < grid.GetColumnCount(); ++c) out << (c ? "," : "") << platform::CsvCell(grid.GetCellText(r, c));
     out << "\r\n";
     if (progress && !progress(r + 1, rows)) cancelled = true;
   }

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "platform/csv_text.h"
 #include "xbase/codebase.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
@@ -31,16 +32,6 @@ struct Open {
   bool Failed() const { return d4 == nullptr || c4.errorCode < 0; }
   std::string Error() const { return c4.errorText.empty() ? "unknown error" : c4.errorText; }
 };
-
-std::string CsvCell(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
 
 std::string Trimmed(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
@@ -118,14 +109,14 @@ int Dump(const std::string& file, const std::string& tagName, const std::string&
   Json::Value rows(Json::arrayValue);
   if (format == "csv") {
     out << "_recno,_deleted";
-    for (int j = 1; j <= fields; ++j) out << "," << CsvCell(f4name(d4field_j(t.d4, j)));
+    for (int j = 1; j <= fields; ++j) out << "," << platform::CsvCell(f4name(d4field_j(t.d4, j)));
     out << "\n";
   }
   int r = x4top(&x);
   for (; r == r4success; r = x4skip(&x, 1)) {
     if (format == "csv") {
       out << d4recno(t.d4) << "," << (d4deleted(t.d4) ? "*" : "");
-      for (int j = 1; j <= fields; ++j) out << "," << CsvCell(Trimmed(f4str(d4field_j(t.d4, j))));
+      for (int j = 1; j <= fields; ++j) out << "," << platform::CsvCell(Trimmed(f4str(d4field_j(t.d4, j))));
       out << "\n";
     } else {
       Json::Value row(Json::objectValue);
