@@ -7,6 +7,7 @@
 #include "app/commands.h"
 #include "edit/task_edit.h"
 #include "host/host_services.h"
+#include "platform/ascii_case.h"
 #include "platform/date_time.h"
 #include "store/codebase_rowset.h"
 #include "store/new_issue.h"
@@ -26,10 +27,7 @@ int Fail(std::ostream& err, std::string message) {
   return 1;
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
+std::string Lower(std::string_view text) { return platform::ToLowerAscii(text); }
 
 std::vector<std::string> SplitCommas(std::string_view text) {
   std::vector<std::string> parts;

@@ -1,22 +1,13 @@
 #include "custom/text_compare.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/ascii_case.h"
 
 namespace custom {
-namespace {
 
-char Fold(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-}  // namespace
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
-}
+bool EqualsNoCase(std::string_view a, std::string_view b) { return platform::EqualsIgnoringAsciiCase(a, b); }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+  return platform::StartsWithIgnoringAsciiCase(text, prefix);
 }
 
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
@@ -31,10 +22,8 @@ std::size_t FindNoCase(std::string_view text, std::string_view needle) {
   return std::string_view::npos;
 }
 
-std::string ToLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = Fold(c);
-  return out;
-}
+std::string ToLower(std::string_view text) { return platform::ToLowerAscii(text); }
+
+std::string ToUpper(std::string_view text) { return platform::ToUpperAscii(text); }
 
 }  // namespace custom

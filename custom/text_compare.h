@@ -20,7 +20,8 @@ std::size_t FindNoCase(std::string_view text, std::string_view needle);
 // The text without leading and trailing blanks (store/text_trim.h).
 using text::Trim;
 using text::TrimRight;
-// ASCII lower case.
+// ASCII lower and upper case.
 std::string ToLower(std::string_view text);
+std::string ToUpper(std::string_view text);
 
 }  // namespace custom

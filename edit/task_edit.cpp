@@ -19,6 +19,7 @@
 #include "window/assignee_display.h"
 #include "window/task_manager.h"
 #include "window/task_user_map.h"
+#include "window/user_text.h"
 #include "xbase/codebase.h"
 
 using namespace task_edit;
@@ -26,25 +27,10 @@ using custom::TypeSection;
 
 namespace {
 
-std::string Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
-    text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-    text.remove_suffix(1);
-  return std::string(text);
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) { return Lower(std::string(a)) == Lower(std::string(b)); }
+using user_text::EqualsNoCase;
+using user_text::Trim;
+std::string Upper(std::string_view text) { return user_text::ToUpper(text); }
+std::string Lower(std::string_view text) { return user_text::ToLower(text); }
 
 // Every control of the template, in tab order.
 constexpr int kAllControls[] = {

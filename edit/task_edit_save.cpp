@@ -18,6 +18,7 @@
 #include "store/issue_dates.h"
 #include "store/issue_record.h"
 #include "store/reference_number.h"
+#include "window/user_text.h"
 #include "xbase/codebase.h"
 
 using namespace task_edit;
@@ -25,23 +26,10 @@ using custom::TypeSection;
 
 namespace {
 
-std::string Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return std::string(text);
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) { return Lower(std::string(a)) == Lower(std::string(b)); }
+using user_text::EqualsNoCase;
+using user_text::Trim;
+std::string Upper(std::string_view text) { return user_text::ToUpper(text); }
+std::string Lower(std::string_view text) { return user_text::ToLower(text); }
 
 // A stored logical as the boxes compare it: "1" (T, t, Y, y), "0" (F, f, N,
 // n or blank), or anything else (such as "?") for a value that is neither.

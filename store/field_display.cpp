@@ -1,27 +1,20 @@
 #include "store/field_display.h"
 
-#include <cctype>
 
+#include "platform/ascii_case.h"
 #include "store/codebase_rowset.h"
 #include "store/issue_codes.h"
 #include "store/issue_dates.h"
 #include "store/rich_text.h"
+#include "store/text_trim.h"
 #include "xbase/error.h"
 #include "xbase/expression.h"
 
 namespace {
 
-std::string Trimmed(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return std::string(s);
-}
+std::string Trimmed(std::string_view s) { return std::string(text::Trim(s)); }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string Lower(std::string_view s) { return platform::ToLowerAscii(s); }
 
 }  // namespace
 

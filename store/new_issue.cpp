@@ -1,10 +1,10 @@
 #include "store/new_issue.h"
 
-#include <cctype>
 #include <vector>
 
 #include "host/main_frame.h"
 #include "host/settings_collection.h"
+#include "platform/ascii_case.h"
 #include "platform/clock.h"
 #include "platform/guid.h"
 #include "store/codebase_rowset.h"
@@ -22,14 +22,10 @@ namespace {
 
 using text::Trim;
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string Lower(std::string_view s) { return platform::ToLowerAscii(s); }
 
 bool StartsWithNoCase(std::string_view text, std::string_view head) {
-  return text.size() >= head.size() && Lower(text.substr(0, head.size())) == Lower(head);
+  return platform::StartsWithIgnoringAsciiCase(text, head);
 }
 
 bool IsLogicalField(DATA4* table, std::string_view name) {

@@ -1,13 +1,13 @@
 #include "store/reference_number.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_set>
 
 #include "host/main_frame.h"
+#include "platform/ascii_case.h"
 #include "platform/profile.h"
 #include "store/issue_record.h"
 #include "store/text_trim.h"
@@ -21,13 +21,9 @@ constexpr std::uint64_t kLargestDecimalNumber = 999999999999ULL;
 
 using text::Trim;
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string Upper(std::string_view s) { return platform::ToUpperAscii(s); }
 
-bool EqualNoCase(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
+bool EqualNoCase(std::string_view a, std::string_view b) { return platform::EqualsIgnoringAsciiCase(a, b); }
 
 std::string Padded(std::string_view text, int width) {
   std::string out(text);
