@@ -17,6 +17,7 @@
 #include "window/task_manager_texts.h"
 #include "window/ui/issue_page_factory.h"
 #include "window/ui/task_grid_view.h"
+#include "window/ui/view_dialog_runners.h"
 
 namespace window_ui {
 
@@ -94,6 +95,7 @@ IssuesWindow::IssuesWindow(CKXTaskManager& manager, QWidget* parent)
 
   factory_ = std::make_unique<IssuePageFactory>(*stack_, [this] { QTimer::singleShot(0, this, &IssuesWindow::Refresh); });
   manager_.SetPageFactory(factory_.get());
+  viewDialogs_ = std::make_unique<ViewDialogs>(manager_, this);
   // Pages made before the factory was here have no grid: the tabs are built
   // again (or for the first time).
   if (manager_.IsInitialised()) manager_.ReloadCustomPages();
@@ -159,6 +161,11 @@ void IssuesWindow::HideCurrentView() {
 void IssuesWindow::SetAlternateColor() {
   QtColorChooser chooser(this);
   manager_.OnSetAlternateColor(chooser);
+  Refresh();
+}
+
+void IssuesWindow::CustomizeViews() {
+  viewDialogs_->CustomizeViews();
   Refresh();
 }
 
