@@ -84,6 +84,10 @@ IssuesWindow::IssuesWindow(CKXTaskManager& manager, QWidget* parent)
   connect(defaults, &QPushButton::clicked, this, &IssuesWindow::DefaultViews);
   buttons->addWidget(newView);
   buttons->addWidget(showView_);
+  auto* customize = new QPushButton(Q(tm::kCustomizeViewsCaption), box);
+  customize->setEnabled(manager_.IsCommandEnabled(tm::kCustomizeViewsCommand));
+  connect(customize, &QPushButton::clicked, this, &IssuesWindow::CustomizeViews);
+  buttons->addWidget(customize);
   buttons->addWidget(defaults);
   boxLayout->addLayout(buttons);
   outer->addWidget(box, 1, 1);
@@ -216,6 +220,8 @@ std::unique_ptr<QMenu> IssuesWindow::MakeContextMenu(const QPoint& position) {
       show->addAction(QString::fromStdString(item.text), this, [this, position] { ShowHiddenView(position); });
     }
   }
+  menu->addAction(Q(tm::kCustomizeViewsCaption), this, &IssuesWindow::CustomizeViews)
+      ->setEnabled(manager_.IsCommandEnabled(tm::kCustomizeViewsCommand));
   menu->addAction(Q(tm::kDefaultViewsCaption), this, &IssuesWindow::DefaultViews);
   menu->addSeparator();
   menu->addAction("Set &Alternate Color...", this, &IssuesWindow::SetAlternateColor);
