@@ -27,7 +27,9 @@ custom_ui::QtViewValueEditors MakeValueEditors(CKXTaskManager& manager, QWidget*
 // host's blocks and the grids of edited views.
 class ViewsDialogHost : public custom::IssueViewsHost {
  public:
-  ViewsDialogHost(CKXTaskManager& manager, QWidget*& parent) : manager_(manager), parent_(parent) {}
+  explicit ViewsDialogHost(CKXTaskManager& manager) : manager_(manager) {}
+  // The window the view editor opens over (the Issue Views dialog).
+  void SetParent(QWidget* parent) { parent_ = parent; }
 
   bool RunViewEditor(custom::CKXTaskViewEdit& editor) override {
     custom_ui::QtViewValueEditors editors = MakeValueEditors(manager_, parent_);
@@ -45,7 +47,7 @@ class ViewsDialogHost : public custom::IssueViewsHost {
 
  private:
   CKXTaskManager& manager_;
-  QWidget*& parent_;
+  QPointer<QWidget> parent_;
 };
 
 }  // namespace
@@ -75,11 +77,10 @@ std::optional<ViewEditResult> QtViewEditorRunner::Run(host::CXMLValueCollection&
 }
 
 bool QtIssueViewsDialogRunner::Run(CKXTaskManager& manager, const std::string& /*clientName*/) {
-  QWidget* parent = parent_;
-  ViewsDialogHost host(manager, parent);
+  ViewsDialogHost host(manager);
   custom::CKXTaskViews model(custom::FetchViewsBlock(false), custom::FetchViewsBlock(true), host);
   custom_ui::IssueViewsDialog dialog(model, parent_);
-  parent = &dialog;
+  host.SetParent(&dialog);
   return dialog.exec() == QDialog::Accepted;
 }
 
