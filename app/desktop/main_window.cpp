@@ -95,6 +95,7 @@ void MainWindow::BuildMenus() {
                                         &MainWindow::NewIssue);
   newIssue->setShortcut(QKeySequence::New);
   issues->addSeparator();
+  issues->addAction("Customize &Views...", this, [this] { if (issues_) issues_->CustomizeViews(); });
   QAction* defaults = issues->addAction(QString::fromUtf8(task_manager_text::kDefaultViewsCaption.data()), this,
                                         &MainWindow::DefaultViews);
   QAction* colour = issues->addAction("Set &Alternate Color...", this, &MainWindow::SetAlternateColor);

@@ -5,6 +5,7 @@
 #include "window/task_browse_equip.h"
 #include "window/task_manager.h"
 #include "window/ui/task_grid_view.h"
+#include "window/ui/view_dialog_runners.h"
 #include "xbase/codebase.h"
 
 namespace window_ui {
@@ -37,7 +38,7 @@ class GridKeeper : public QObject {
 
 IssuePageGrid::IssuePageGrid(CKXTaskManager& manager, const CKXTaskPage& page, QStackedWidget& stack,
                              std::function<void()> viewsChanged)
-    : host_(std::make_unique<TaskPageHost>(manager, std::move(viewsChanged))) {
+    : host_(std::make_unique<DialogPageHost>(manager, std::move(viewsChanged), &stack)) {
   DATA4* issues = manager.GetCodeBase() ? d4data(manager.GetCodeBase(), "TS") : nullptr;
   if (!issues) return;
   auto browse = std::make_unique<CKXTaskBrowse>();

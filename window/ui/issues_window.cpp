@@ -17,6 +17,7 @@
 #include "window/task_manager_texts.h"
 #include "window/ui/issue_page_factory.h"
 #include "window/ui/task_grid_view.h"
+#include "window/ui/view_dialog_runners.h"
 
 namespace window_ui {
 
@@ -83,6 +84,10 @@ IssuesWindow::IssuesWindow(CKXTaskManager& manager, QWidget* parent)
   connect(defaults, &QPushButton::clicked, this, &IssuesWindow::DefaultViews);
   buttons->addWidget(newView);
   buttons->addWidget(showView_);
+  auto* customize = new QPushButton(Q(tm::kCustomizeViewsCaption), box);
+  customize->setEnabled(manager_.IsCommandEnabled(tm::kCustomizeViewsCommand));
+  connect(customize, &QPushButton::clicked, this, &IssuesWindow::CustomizeViews);
+  buttons->addWidget(customize);
   buttons->addWidget(defaults);
   boxLayout->addLayout(buttons);
   outer->addWidget(box, 1, 1);
@@ -94,6 +99,7 @@ IssuesWindow::IssuesWindow(CKXTaskManager& manager, QWidget* parent)
 
   factory_ = std::make_unique<IssuePageFactory>(*stack_, [this] { QTimer::singleShot(0, this, &IssuesWindow::Refresh); });
   manager_.SetPageFactory(factory_.get());
+  viewDialogs_ = std::make_unique<ViewDialogs>(manager_, this);
   // Pages made before the factory was here have no grid: the tabs are built
   // again (or for the first time).
   if (manager_.IsInitialised()) manager_.ReloadCustomPages();
@@ -162,6 +168,11 @@ void IssuesWindow::SetAlternateColor() {
   Refresh();
 }
 
+void IssuesWindow::CustomizeViews() {
+  viewDialogs_->CustomizeViews();
+  Refresh();
+}
+
 void IssuesWindow::FillShowViewMenu(QMenu& menu) {
   menu.clear();
   int position = 0;
@@ -209,6 +220,8 @@ std::unique_ptr<QMenu> IssuesWindow::MakeContextMenu(const QPoint& position) {
       show->addAction(QString::fromStdString(item.text), this, [this, position] { ShowHiddenView(position); });
     }
   }
+  menu->addAction(Q(tm::kCustomizeViewsCaption), this, &IssuesWindow::CustomizeViews)
+      ->setEnabled(manager_.IsCommandEnabled(tm::kCustomizeViewsCommand));
   menu->addAction(Q(tm::kDefaultViewsCaption), this, &IssuesWindow::DefaultViews);
   menu->addSeparator();
   menu->addAction("Set &Alternate Color...", this, &IssuesWindow::SetAlternateColor);

@@ -20,6 +20,7 @@ namespace window_ui {
 
 class IssuePageFactory;
 class TaskGridView;
+class ViewDialogs;
 
 class IssuesWindow : public QWidget {
   Q_OBJECT
@@ -37,6 +38,7 @@ class IssuesWindow : public QWidget {
   void ShowHiddenView(int position);
   void HideCurrentView();
   void SetAlternateColor();
+  void CustomizeViews();
 
   QTabBar* Tabs() const { return tabs_; }
   QWidget* Panel() const { return panel_; }
@@ -61,6 +63,7 @@ class IssuesWindow : public QWidget {
   QToolButton* showView_;
   QMenu* showViewMenu_;
   std::unique_ptr<IssuePageFactory> factory_;
+  std::unique_ptr<ViewDialogs> viewDialogs_;
   bool refreshing_ = false;
 };
 
