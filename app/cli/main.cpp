@@ -11,13 +11,14 @@
 #include "app/commands.h"
 #include "app/commands_mail.h"
 #include "app/commands_repair.h"
+#include "app/commands_types.h"
 #include "app/scripting/scripting_loader.h"
 #include "platform/date_time.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: papyrel-issues init|sample|list|views|types|copy|precheck|sync|repair|new|edit|complete|clear|delete|"
+    "Usage: papyrel-issues init|sample|list|views|types|types-edit|copy|precheck|sync|repair|new|edit|complete|clear|delete|"
     "show|mail BASE ... (--help for details)";
 
 }  // namespace
@@ -58,6 +59,20 @@ int main(int argc, char** argv) {
   auto* typesCmd = cli.add_subcommand("types", "the issue type catalogue");
   typesCmd->add_option("BASE", types.base)->required();
   typesCmd->add_option("--user", types.user);
+
+  app::TypesEditOptions typesEdit;
+  auto* typesEditCmd = cli.add_subcommand("types-edit", "add, change, rename, delete or restore issue types");
+  typesEditCmd->add_option("BASE", typesEdit.base)->required();
+  typesEditCmd->add_option("--add", typesEdit.add, "a new type with this id");
+  typesEditCmd->add_option("--edit", typesEdit.edit, "the type with this id (\"\": the None type)");
+  typesEditCmd->add_option("--delete", typesEdit.remove, "the type with this id");
+  typesEditCmd->add_flag("--defaults", typesEdit.defaults, "restore the default types");
+  typesEditCmd->add_option("--id", typesEdit.newId, "with --edit: the new id (a rename)");
+  typesEditCmd->add_option("--name", typesEdit.name);
+  typesEditCmd->add_option("--set", typesEdit.flags, "FLAG=yes|no")->allow_extra_args(false);
+  typesEditCmd->add_flag("--yes", typesEdit.yes, "answer Yes to the questions");
+  typesEditCmd->add_flag("--overwrite", typesEdit.overwrite, "a rename onto an existing type merges into it");
+  typesEditCmd->add_option("--user", typesEdit.user);
 
   app::CopyOptions copy;
   std::string annotations;
@@ -148,6 +163,8 @@ int main(int argc, char** argv) {
     status = app::ViewsCommand(views, out, err);
   } else if (*typesCmd) {
     status = app::TypesCommand(types, out, err);
+  } else if (*typesEditCmd) {
+    status = app::TypesEditCommand(typesEdit, out, err);
   } else if (*copyCmd) {
     if (scripting) scripting->SetClientFile(copy.destination);
     status = app::CopyCommand(copy, out, err);

@@ -19,6 +19,7 @@ class QToolButton;
 namespace window_ui {
 
 class IssuePageFactory;
+class QtTypesDialogRunner;
 class TaskGridView;
 
 class IssuesWindow : public QWidget {
@@ -61,6 +62,7 @@ class IssuesWindow : public QWidget {
   QToolButton* showView_;
   QMenu* showViewMenu_;
   std::unique_ptr<IssuePageFactory> factory_;
+  std::unique_ptr<QtTypesDialogRunner> typesRunner_;
   bool refreshing_ = false;
 };
 
