@@ -83,4 +83,35 @@ TEST_F(TypeDialogsTest, DeletingATypeInUseAfterYesClearsItsReferences) {
   EXPECT_EQ(dialog.List()->topLevelItemCount(), 3);
 }
 
+TEST_F(TypeDialogsTest, DoubleClickEditsAndTheLayoutIsStoredWithTheType) {
+  struct HideStatus : custom::TypeLayoutEditor {
+    std::string id;
+    bool EditLayout(std::string_view typeId, custom::TypeSettings& settings) override {
+      id = typeId;
+      settings.showNew[static_cast<int>(custom::TypeSection::Status)] = false;
+      return true;
+    }
+  } sheet;
+  CKXTaskTypes model = Open();
+  custom_ui::TypesDialog dialog(model, &sheet);
+  dialog.show();
+  OnceEditorShows([](custom_ui::TypeEditDialog& editor) {
+    EXPECT_EQ(editor.windowTitle(), "Edit Type");
+    EXPECT_EQ(editor.NameEdit()->text(), "Review Note");
+    EXPECT_TRUE(editor.Check(kRollForwardCheck)->isChecked());
+    EXPECT_FALSE(editor.Check(kAllowRollForwardCheck)->isChecked());
+    editor.grab().save(Screenshot("edit-type-layout.png"));
+    QTest::mouseClick(static_cast<QPushButton*>(editor.Control(kLayoutButton)), Qt::LeftButton);
+    QTest::mouseClick(editor.OkButton(), Qt::LeftButton);
+  });
+  QTreeWidgetItem* rn = dialog.List()->topLevelItem(2);
+  emit dialog.List()->itemDoubleClicked(rn, 0);
+  EXPECT_EQ(sheet.id, "RN");
+  QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+  host::CXMLValueCollection c;
+  c.SetDocument(frame.shared);
+  EXPECT_FALSE(custom::ReadTypeSettings(c, "RN").Shows(custom::TypeSection::Status, true));
+  EXPECT_FALSE(custom::ReadTypeSettings(c, "RN").Shows(custom::TypeSection::Status, false));  // as it was
+}
+
 }  // namespace
