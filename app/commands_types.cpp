@@ -141,7 +141,9 @@ int TypesEditCommand(const TypesEditOptions& options, std::ostream& out, std::os
     if (!SelectId(model, *options.edit)) return Fail(err, "no issue type has the id \"" + *options.edit + "\"");
     model.OnEdit(editor);
     if (!editor.closed) return refused("the type was not changed");
-    done = options.newId ? "renamed type " + *options.edit + " to " + *options.newId : "changed type " + *options.edit;
+    if (options.newId) done = "renamed type " + *options.edit + " to " + *options.newId;
+    else if (options.edit->empty()) done = "changed the None type";
+    else done = "changed type " + *options.edit;
   } else if (options.remove) {
     if (!SelectId(model, *options.remove)) return Fail(err, "no issue type has the id \"" + *options.remove + "\"");
     model.OnDelete(editor);

@@ -21,6 +21,20 @@ long NewTypeHint(std::string_view id) {
   return static_cast<long>(CRC32(0, id.data(), id.size()) & 0xFFFFFF);
 }
 
+// The flag a check box shows (null for another control), for a const or a
+// changeable TypeSettings alike.
+template <typename Settings>
+auto FlagOf(Settings& s, int controlId) -> decltype(&s.rollForward) {
+  switch (controlId) {
+    case kRollForwardCheck: return &s.rollForward;
+    case kAllowRollForwardCheck: return &s.allowChangeRollForward;
+    case kRetainCheck: return &s.archive;
+    case kAllowRetainCheck: return &s.allowChangeCleanup;
+    case kReviewNoteCheck: return &s.reviewNote;
+    default: return nullptr;
+  }
+}
+
 void Tell(std::string_view text, unsigned icon) {
   host::KXMessageBox(std::string(text), host::MB_OK | icon);
 }
@@ -94,24 +108,13 @@ void CKXTaskTypeEdit::WriteType(const std::string& path, bool withId) {
 
 void CKXTaskTypeEdit::SetId(std::string_view id) { id_ = id; }
 
-bool* CKXTaskTypeEdit::Flag(int controlId) {
-  switch (controlId) {
-    case kRollForwardCheck: return &settings_.rollForward;
-    case kAllowRollForwardCheck: return &settings_.allowChangeRollForward;
-    case kRetainCheck: return &settings_.archive;
-    case kAllowRetainCheck: return &settings_.allowChangeCleanup;
-    case kReviewNoteCheck: return &settings_.reviewNote;
-    default: return nullptr;
-  }
-}
-
 bool CKXTaskTypeEdit::GetCheck(int controlId) const {
-  const bool* flag = const_cast<CKXTaskTypeEdit*>(this)->Flag(controlId);
+  const bool* flag = FlagOf(settings_, controlId);
   return flag && *flag;
 }
 
 void CKXTaskTypeEdit::SetCheck(int controlId, bool checked) {
-  if (bool* flag = Flag(controlId)) *flag = checked;
+  if (bool* flag = FlagOf(settings_, controlId)) *flag = checked;
 }
 
 bool CKXTaskTypeEdit::IsEnabled(int controlId) const {

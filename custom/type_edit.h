@@ -68,7 +68,6 @@ class CKXTaskTypeEdit {
   OkResult OnOK();
 
  private:
-  bool* Flag(int controlId);
   void ReadFlags(const std::string& path);
   void WriteFlags(const std::string& path);
   void WriteType(const std::string& path, bool withId);

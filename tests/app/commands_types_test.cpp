@@ -57,6 +57,11 @@ TEST_F(TypesEditWordTest, AddsRenamesAndRestoresThroughTheDialogsRules) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(IssueType(), "Client Query");
 
+  // The None type: flags only.
+  r = Edit({"--edit", "", "--set", "retain=yes"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "changed the None type\n");
+
   // Defaults need a Yes.
   EXPECT_EQ(Edit({"--defaults"}).status, 1);
   ASSERT_EQ(Edit({"--defaults", "--yes"}).status, 0);
