@@ -29,6 +29,7 @@ struct D4CHANGE;
 class AddUserDialogRunner;
 class ColorChooser;
 class IssueViewsDialogRunner;
+class IssueTypesDialogRunner;
 class ViewChangeHooks;
 class ViewEditorRunner;
 namespace host { class CXMLValueCollection; }
@@ -220,6 +221,11 @@ class CKXTaskManager : public IssueTaskContext {
   // Reads the views again and rebuilds the tabs.
   void ReloadCustomPages();
   void IssueTypesHasChanged();
+  // Customize Types: runs the Issue Types dialog through the installed runner
+  // (not owned; null: nothing opens); on OK the type lists of every page
+  // reload. False when cancelled, customising is blocked or there is no runner.
+  bool CustomizeTypes();
+  void SetTypesDialogRunner(IssueTypesDialogRunner* runner) { typesDialogRunner_ = runner; }
   void UserListChanged();
   // The document selected in the host changed: pages whose filter names the
   // selected document store it and filter again.
@@ -352,6 +358,7 @@ class CKXTaskManager : public IssueTaskContext {
   TaskPageFactory* pageFactory_ = nullptr;
   ViewChangeHooks* changeHooks_ = nullptr;
   ViewEditorRunner* viewEditorRunner_ = nullptr;
+  IssueTypesDialogRunner* typesDialogRunner_ = nullptr;
 
   // The editor registry, in the order editors were registered.
   struct EditorEntry {

@@ -13,6 +13,7 @@
 #include "window/color_chooser.h"
 #include "window/task_manager.h"
 #include "window/task_manager_texts.h"
+#include "window/type_dialog_runner.h"
 #include "window/user_text.h"
 #include "window/view_change_hooks.h"
 #include "xbase/codebase.h"
@@ -301,6 +302,13 @@ void CKXTaskManager::IssueTypesHasChanged() {
   for (const auto& page : pages_) {
     if (page && page->GetGrid()) page->GetGrid()->ReloadIssueTypes();
   }
+}
+
+bool CKXTaskManager::CustomizeTypes() {
+  if (!typesDialogRunner_ || !IsCommandEnabled(task_manager_text::kCustomizeTypesCommand)) return false;
+  if (!typesDialogRunner_->Run(session_, country_)) return false;
+  IssueTypesHasChanged();
+  return true;
 }
 
 void CKXTaskManager::UserListChanged() {

@@ -52,3 +52,5 @@ bool TaskPageHost::ShowHiddenView(int position) {
   return AfterViewCommand(
       [&m, position] { return m.OnShowViewCommand(task_manager_text::kShowViewFirstCommand + position); });
 }
+
+bool TaskPageHost::CustomizeTypes() { return manager_.CustomizeTypes(); }

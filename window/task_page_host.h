@@ -31,6 +31,7 @@ class TaskPageHost : public TaskGridHost {
   void DeleteView(int index, bool shared) override;
   void ShowView(int index, bool shared, bool show) override;
   bool ShowHiddenView(int position) override;
+  bool CustomizeTypes() override;
 
  private:
   // Runs a view command, then tells the window (the host may be gone by then).

@@ -1,7 +1,9 @@
-// init, sample, list, views and types: making a client file and reading it.
+// init, sample, list, views, types and types-edit: making a client file,
+// reading it and changing its issue types.
 
 #include "app/cli/word_registry.h"
 #include "app/commands.h"
+#include "app/commands_types.h"
 
 namespace app {
 
@@ -53,6 +55,23 @@ void AddClientFileWords(WordRegistry& words) {
   });
   typesCmd->add_option("BASE", types.base)->required();
   typesCmd->add_option("--user", types.user);
+
+  auto& typesEdit = words.Keep<TypesEditOptions>();
+  auto* typesEditCmd = words.Add("types-edit", "add, change, rename, delete or restore issue types",
+                                 [&typesEdit](std::ostream& out, std::ostream& err) {
+                                   return TypesEditCommand(typesEdit, out, err);
+                                 });
+  typesEditCmd->add_option("BASE", typesEdit.base)->required();
+  typesEditCmd->add_option("--add", typesEdit.add, "a new type with this id");
+  typesEditCmd->add_option("--edit", typesEdit.edit, "the type with this id (\"\": the None type)");
+  typesEditCmd->add_option("--delete", typesEdit.remove, "the type with this id");
+  typesEditCmd->add_flag("--defaults", typesEdit.defaults, "restore the default types");
+  typesEditCmd->add_option("--id", typesEdit.newId, "with --edit: the new id (a rename)");
+  typesEditCmd->add_option("--name", typesEdit.name);
+  typesEditCmd->add_option("--set", typesEdit.flags, "FLAG=yes|no")->allow_extra_args(false);
+  typesEditCmd->add_flag("--yes", typesEdit.yes, "answer Yes to the questions");
+  typesEditCmd->add_flag("--overwrite", typesEdit.overwrite, "a rename onto an existing type merges into it");
+  typesEditCmd->add_option("--user", typesEdit.user);
 }
 
 }  // namespace app

@@ -55,7 +55,7 @@ class WordRegistry {
 };
 
 // The groups of words, each in its own file of app/cli/.
-void AddClientFileWords(WordRegistry& words);  // init, sample, list, views, types
+void AddClientFileWords(WordRegistry& words);  // init, sample, list, views, types, types-edit
 void AddCopyWords(WordRegistry& words);        // copy, precheck, sync
 void AddEditWords(WordRegistry& words);        // new, edit
 void AddGridWords(WordRegistry& words);        // complete, clear, delete

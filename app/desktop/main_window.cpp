@@ -99,6 +99,7 @@ void MainWindow::BuildMenus() {
   QAction* defaults = issues->addAction(QString::fromUtf8(task_manager_text::kDefaultViewsCaption.data()), this,
                                         &MainWindow::DefaultViews);
   QAction* colour = issues->addAction("Set &Alternate Color...", this, &MainWindow::SetAlternateColor);
+  issues->addAction("Customize &Types...", this, [this] { if (auto* m = model_.TaskManager()) m->CustomizeTypes(); });
 
   QToolBar* toolbar = addToolBar("Issues");
   toolbar->setObjectName("issuesToolBar");

@@ -11,6 +11,7 @@
 #include "tests/support/recording_services.h"
 #include "window/task_manager.h"
 #include "window/task_manager_texts.h"
+#include "window/type_dialog_runner.h"
 #include "window/view_change_hooks.h"
 #include "window/view_editor_runner.h"
 #include "xbase/codebase.h"
@@ -388,6 +389,27 @@ TEST_F(TaskManagerTabs, CustomizeViewsTellsEveryWindowOnOk) {
   dialog.client.clear();
   EXPECT_FALSE(manager.OnCustomizeViews(dialog));
   EXPECT_TRUE(dialog.client.empty());  // not even shown
+}
+
+TEST_F(TaskManagerTabs, CustomizeTypesReloadsTheTypeListsOnOk) {
+  AddViews(frame.personal, {{"a", "A"}});
+  ASSERT_TRUE(manager.LoadCustomPages());
+  ASSERT_FALSE(pages.grids.empty());
+  EXPECT_FALSE(manager.CustomizeTypes());  // no runner: nothing opens
+  struct Dialog : IssueTypesDialogRunner {
+    bool ok = false;
+    int runs = 0;
+    bool Run(CODE4*, const std::string&) override { ++runs; return ok; }
+  } dialog;
+  manager.SetTypesDialogRunner(&dialog);
+  EXPECT_FALSE(manager.CustomizeTypes());
+  EXPECT_EQ(pages.grids.back()->typeReloads, 0);
+  dialog.ok = true;
+  EXPECT_TRUE(manager.CustomizeTypes());
+  EXPECT_EQ(pages.grids.back()->typeReloads, 1);
+  frame.customizeBlocked = true;
+  EXPECT_FALSE(manager.CustomizeTypes());
+  EXPECT_EQ(dialog.runs, 2);  // not even shown
 }
 
 TEST_F(TaskManagerTabs, ChangesReachTheWindowsOfTheirUser) {

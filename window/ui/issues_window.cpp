@@ -18,6 +18,7 @@
 #include "window/ui/issue_page_factory.h"
 #include "window/ui/task_grid_view.h"
 #include "window/ui/view_dialog_runners.h"
+#include "window/ui/type_dialog_runner.h"
 
 namespace window_ui {
 
@@ -100,6 +101,8 @@ IssuesWindow::IssuesWindow(CKXTaskManager& manager, QWidget* parent)
   factory_ = std::make_unique<IssuePageFactory>(*stack_, [this] { QTimer::singleShot(0, this, &IssuesWindow::Refresh); });
   manager_.SetPageFactory(factory_.get());
   viewDialogs_ = std::make_unique<ViewDialogs>(manager_, this);
+  typesRunner_ = std::make_unique<QtTypesDialogRunner>(this);
+  manager_.SetTypesDialogRunner(typesRunner_.get());
   // Pages made before the factory was here have no grid: the tabs are built
   // again (or for the first time).
   if (manager_.IsInitialised()) manager_.ReloadCustomPages();
@@ -109,7 +112,10 @@ IssuesWindow::IssuesWindow(CKXTaskManager& manager, QWidget* parent)
   Refresh();
 }
 
-IssuesWindow::~IssuesWindow() { manager_.SetPageFactory(nullptr); }
+IssuesWindow::~IssuesWindow() {
+  manager_.SetPageFactory(nullptr);
+  manager_.SetTypesDialogRunner(nullptr);
+}
 
 void IssuesWindow::Refresh() {
   refreshing_ = true;

@@ -19,6 +19,7 @@ class QToolButton;
 namespace window_ui {
 
 class IssuePageFactory;
+class QtTypesDialogRunner;
 class TaskGridView;
 class ViewDialogs;
 
@@ -64,6 +65,7 @@ class IssuesWindow : public QWidget {
   QMenu* showViewMenu_;
   std::unique_ptr<IssuePageFactory> factory_;
   std::unique_ptr<ViewDialogs> viewDialogs_;
+  std::unique_ptr<QtTypesDialogRunner> typesRunner_;
   bool refreshing_ = false;
 };
 
