@@ -110,10 +110,14 @@ TEST_F(GridViewTest, EditACell) {
 
 TEST_F(GridViewTest, AppendThroughTheInsertRow) {
   long before = d4reccount(table);
-  EXPECT_EQ(view->Model().data(Cell(kInsertRow, 0), Qt::DisplayRole).toString(), "Click here to add a new issue");
+  // The prompt is drawn across the row, not as the first cell's text.
+  EXPECT_EQ(view->Model().data(Cell(kInsertRow, 2), grid::ui::InsertPromptRole).toString(),
+            "Click here to add a new issue");
+  EXPECT_TRUE(view->Model().data(Cell(kInsertRow, 0), Qt::DisplayRole).toString().isEmpty());
   Click(kInsertRow, 1);
   EXPECT_EQ(grid.GetCurrentPosition(), kInsertRow);
   TypeIntoCurrentCell("Follow up the auditor's letter");
+  EXPECT_TRUE(view->Model().data(Cell(kInsertRow, 0), grid::ui::InsertPromptRole).isNull()) << "no prompt once typed";
   EXPECT_EQ(d4reccount(table), before) << "nothing is written while the row is typed";
   QTest::keyClick(view.get(), Qt::Key_Return);
   QApplication::processEvents();
