@@ -496,6 +496,27 @@ long CBrowse::Find(std::string_view text, long from, bool forward, int column) {
   return kNoRow;
 }
 
+long CBrowse::FindNext(std::string_view text, bool forward, int column) {
+  const long found = Find(text, current_, forward, column);
+  if (found == kNoRow) return kNoRow;
+  // A row found inside closed groups opens them.
+  for (long g = LeafGroupOf(found); g >= 0; g = order_.groups[g].parent)
+    if (!order_.groups[g].open) SetGroupOpen(static_cast<int>(g), true);
+  ClickRow(found, false, false);
+  return found;
+}
+
+std::optional<std::string> CBrowse::HoverAt(long position, int column, long nowMs) {
+  if (position != hoverPosition_ || column != hoverColumn_) {
+    hoverPosition_ = position;
+    hoverColumn_ = column;
+    hoverSince_ = nowMs;
+  }
+  CBrowseField* field = GetColumn(column);
+  if (!field || position < 0 || position >= GetRowCount() || !MakeRecordCurrent(position)) return std::nullopt;
+  return field->GetHoverText(*data_, nowMs - hoverSince_);
+}
+
 // --- Commands --------------------------------------------------------------
 
 bool CBrowse::ExecuteCommand(unsigned id) {
@@ -539,6 +560,9 @@ bool CBrowse::OnCommand(unsigned id) {
       if (!readOnly_) DeleteSelectedRows();
       return true;
     case ID_EDIT_SELECT_ALL: SelectAll(); return true;
+    case ID_EDIT_FIND:
+      for (BrowseObserver* o : observers_) o->FindRequested();
+      return true;
     case ID_EDIT_CLEAR:
       if (current_ >= 0 && IsCellEditable(current_, currentColumn_)) SetCellText(current_, currentColumn_, "");
       return true;
@@ -553,7 +577,8 @@ bool CBrowse::OnUpdateCommand(unsigned id, CommandUI& ui) {
     case ID_EDIT_CUT: ui.enabled = rows && !readOnly_ && clipboardWriter_ != nullptr; return true;
     case ID_EDIT_PASTE: ui.enabled = !readOnly_ && clipboardReader_ != nullptr; return true;
     case ID_EDIT_DELETE_LINE: ui.enabled = rows && !readOnly_; return true;
-    case ID_EDIT_SELECT_ALL: ui.enabled = GetRowCount() > 0; return true;
+    case ID_EDIT_SELECT_ALL:
+    case ID_EDIT_FIND: ui.enabled = GetRowCount() > 0; return true;
     case ID_EDIT_CLEAR: ui.enabled = !readOnly_ && current_ >= 0 && IsCellEditable(current_, currentColumn_); return true;
     case ID_EXPORT_CSV:
     case ID_EXPORT_EXCEL: ui.enabled = GetColumnCount() > 0; return true;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,7 @@ namespace grid {
 
 class CDataSet;
 class CCallback;
+class CProcess;
 
 inline constexpr long kInsertRow = -1;
 inline constexpr long kNoRow = -2;
@@ -47,6 +49,7 @@ class BrowseObserver {
   virtual void RowsReset() {}                        // rows, groups or columns changed
   virtual void RowsChanged(long /*first*/, long /*last*/) {}  // texts of these positions
   virtual void CurrentChanged() {}                   // current row or column, or the selection
+  virtual void FindRequested() {}                    // the Find command: the view asks what to find
 };
 
 // Moves of the current row.
@@ -207,12 +210,43 @@ class CBrowse : public CommandTarget {
   // in `column` (-1: any shown column) contains `text` without regard to case;
   // wraps around; kNoRow when none.
   long Find(std::string_view text, long from, bool forward = true, int column = -1);
+  // Find from the current row: the row found becomes current and the only
+  // one selected. kNoRow (nothing moved) when no row shows the text.
+  long FindNext(std::string_view text, bool forward = true, int column = -1);
+
+  // --- Hover -----------------------------------------------------------------
+  // The mouse rests on a cell at `nowMs` (any steady clock in milliseconds);
+  // moving onto another cell starts the wait again. Answers the text to show
+  // there now: the column's hover text once it has rested long enough
+  // (CBrowseField::GetHoverText), nothing on the insert row, a group row or
+  // outside the rows.
+  std::optional<std::string> HoverAt(long position, int column, long nowMs);
+  // The mouse left the cells.
+  void HoverEnded() { hoverPosition_ = kNoRow; }
 
   // --- Process --------------------------------------------------------------
   void SetProcessName(std::string name) { processName_ = std::move(name); }
   const std::string& GetProcessName() const { return processName_; }
   void SetProcessURL(std::string url) { processUrl_ = std::move(url); }
   const std::string& GetProcessURL() const { return processUrl_; }
+  // The host process whose event subroutines the grid runs (not owned; null
+  // for none).
+  void SetProcess(CProcess* process) { process_ = process; }
+  CProcess* GetProcess() const { return process_; }
+
+  // --- The process's event subroutines -----------------------------------
+  // Each answers the subroutine's result, or 0 when the grid has no process
+  // or the process does not define the subroutine. The check variants only
+  // evaluate (a negative answer refuses the append or the value; an update
+  // check may change `value`). The others run in a grid transaction that is
+  // committed when the result is not negative and aborted otherwise; then
+  // the process is told that its data changed. The grid calls them around
+  // its own writes: the checks before an append or a cell is stored, the
+  // others after it was committed.
+  virtual int CallAppendCheckSubroutine(CDataSet* data);
+  virtual int CallAppendSubroutine(CDataSet* data);
+  virtual int CallUpdateCheckSubroutine(CDataSet* data, const std::string& field, std::string& value);
+  virtual int CallUpdateSubroutine(CDataSet* data, const std::string& field, const std::string& value);
 
   // --- Commands and menus ------------------------------------------------------
   CommandMap& Commands() { return commands_; }
@@ -273,11 +307,15 @@ class CBrowse : public CommandTarget {
   bool readOnly_ = false;
   NonEditableFunc nonEditable_;
   std::string processName_, processUrl_;
+  CProcess* process_ = nullptr;
   CommandMap commands_;
   ClipboardWriter clipboardWriter_;
   ClipboardReader clipboardReader_;
   std::vector<BrowseObserver*> observers_;
   std::string error_;
+  long hoverPosition_ = kNoRow;
+  int hoverColumn_ = -1;
+  long hoverSince_ = 0;
 };
 
 }  // namespace grid

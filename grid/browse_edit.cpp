@@ -42,8 +42,14 @@ bool CBrowse::SetCellText(long position, int column, const std::string& editText
     error_ = data_->LastError();
     return false;
   }
+  std::string stored = field->ToStoredText(editText);
+  if (CallUpdateCheckSubroutine(data_, field->GetFieldName(), stored) < 0) {
+    error_ = "the value of " + field->GetCaption() + " was refused";
+    NotifyChanged(position, position);
+    return false;
+  }
   data_->StartTransaction();
-  if (!StoreChecked(field, field->ToStoredText(editText))) {
+  if (!StoreChecked(field, stored)) {
     data_->AbortTransaction();
     NotifyChanged(position, position);
     return false;
@@ -55,6 +61,7 @@ bool CBrowse::SetCellText(long position, int column, const std::string& editText
     return false;
   }
   error_.clear();
+  CallUpdateSubroutine(data_, field->GetFieldName(), stored);
   RefreshRecord(record);
   return true;
 }
@@ -67,6 +74,12 @@ bool CBrowse::CommitNewRow(bool dropOnRefusal) {
     NotifyChanged(kInsertRow, kInsertRow);
     return false;
   };
+  if (CallAppendCheckSubroutine(data_) < 0) {
+    error_ = "the new row was refused";
+    if (dropOnRefusal) newRow_.clear();
+    NotifyChanged(kInsertRow, kInsertRow);
+    return false;
+  }
   data_->StartTransaction();
   if (!data_->Append()) {
     error_ = data_->LastError();
@@ -87,6 +100,7 @@ bool CBrowse::CommitNewRow(bool dropOnRefusal) {
   long record = data_->GetCurrentRecord();
   newRow_.clear();
   error_.clear();
+  CallAppendSubroutine(data_);
   RefreshRecord(record);
   long position = PositionOf(record);
   if (position != kNoRow) {

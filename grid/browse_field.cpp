@@ -154,4 +154,11 @@ CellStyle CBrowseField::GetCellStyle(CDataSet& data, const CBrowse&) const {
 
 std::string CBrowseField::GetTooltip(CDataSet&) const { return {}; }
 
+std::optional<std::string> CBrowseField::GetHoverText(CDataSet& data, long elapsedMs) const {
+  if (elapsedMs < kHoverDelayMs) return std::nullopt;
+  std::string tip = GetTooltip(data);
+  if (tip.empty()) return std::nullopt;
+  return tip;
+}
+
 }  // namespace grid

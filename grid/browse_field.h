@@ -35,6 +35,9 @@ inline constexpr unsigned kFieldStretch = 0x10;        // takes the width left o
 inline constexpr unsigned kFieldMustLoad = 0x20;       // its list is filled before the first cell is drawn
 inline constexpr unsigned kFieldSelectOnly = 0x40;     // chosen from its list, never typed
 
+// How long the mouse rests on a cell before its hover text shows.
+inline constexpr long kHoverDelayMs = 500;
+
 // What a cell is ordered by: numbers first compare, then texts (without
 // regard to case).
 struct SortKey {
@@ -104,6 +107,9 @@ class CBrowseField {
   virtual CellStyle GetCellStyle(CDataSet& data, const CBrowse& grid) const;
   // The tooltip shown when the mouse rests on the cell; empty for none.
   virtual std::string GetTooltip(CDataSet& data) const;
+  // What shows when the mouse has rested on the cell for `elapsedMs`: the
+  // tooltip once kHoverDelayMs have passed, nothing before or when it is empty.
+  virtual std::optional<std::string> GetHoverText(CDataSet& data, long elapsedMs) const;
   // Extra list items the column wants for this value (for example a removed
   // user's id, so that it can be shown and kept); called before the editor opens.
   virtual void PrepareList(CDataSet&) {}

@@ -9,6 +9,7 @@
 #include "store/issue_record.h"
 #include "window/task_command_ids.h"
 #include "window/task_cust_env.h"
+#include "window/task_browse_shared.h"
 #include "window/task_grid_host.h"
 #include "window/task_type_field.h"
 #include "window/task_user_field.h"
@@ -26,46 +27,6 @@ bool IsSeparator(const grid::MenuItem& item) { return item.IsSeparator(); }
 grid::MenuItem Separator() { return grid::MenuItem{}; }
 
 std::string Field(grid::CDataSet& data, const char* name) { return user_text::Trim(data.GetFieldString(name)); }
-
-std::vector<std::string> SplitColumns(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = text.find(';', start);
-    const std::string part = user_text::Trim(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (!part.empty()) out.push_back(user_text::ToLower(part));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return out;
-}
-
-// The navigation list of an editor opened from `grid` on `record`: the
-// kxguid of every selected row in display order (every row when none is
-// selected) and the record's place in it.
-void OpenIssueEditor(grid::CBrowse& grid, TaskGridHost* manager, const std::string& clientName, long record) {
-  if (!manager || record <= 0 || !grid.GetDataSet()) return;
-  std::vector<long> rows = grid.GetSelectedRecords();
-  if (rows.empty()) {
-    grid.SelectAll();
-    rows = grid.GetSelectedRecords();
-    grid.ClearSelection();
-  }
-  grid::CDataSet& data = *grid.GetDataSet();
-  std::vector<std::string> ids;
-  int position = -1;
-  for (long r : rows) {
-    if (!data.GoToRecord(r)) continue;
-    if (r == record) position = static_cast<int>(ids.size());
-    ids.push_back(Field(data, "kxguid"));
-  }
-  grid.MakeRecordCurrent(grid.GetCurrentPosition());
-  manager->EditTask(clientName, record, position < 0 ? nullptr : &ids, position);
-}
-
-bool MakeCurrent(grid::CDataSet& data, long long record) {
-  return data.GetCurrentRecord() == record || data.GoToRecord(static_cast<long>(record));
-}
 
 }  // namespace
 
@@ -183,9 +144,9 @@ void CKXTaskBrowse::ReflectMovement() {
     return;
   }
   grid::CDataSet& data = *GetDataSet();
-  if (!MakeCurrent(data, record)) return;
+  if (!task_browse::MakeCurrent(data, record)) return;
   const std::string creator = CreatorOf(record);
-  MakeCurrent(data, record);
+  task_browse::MakeCurrent(data, record);
   currentEditable_ = IssueCellAllowed(data, field->GetFieldName(), &creator);
   currentHasDocument_ = !Field(data, "docid").empty();
 }
@@ -193,9 +154,9 @@ void CKXTaskBrowse::ReflectMovement() {
 bool CKXTaskBrowse::IsNonEditable(long long record, grid::CBrowseField* field) {
   if (record > 0 && field && GetDataSet()) {
     grid::CDataSet& data = *GetDataSet();
-    if (!MakeCurrent(data, record)) return true;
+    if (!task_browse::MakeCurrent(data, record)) return true;
     const std::string creator = CreatorOf(static_cast<long>(record));
-    MakeCurrent(data, record);
+    task_browse::MakeCurrent(data, record);
     if (!IssueCellAllowed(data, field->GetFieldName(), &creator)) return true;
   }
   return grid::CSelectBrowse::IsNonEditable(record, field);
@@ -245,7 +206,7 @@ void CKXTaskBrowse::OnEditto() {
   EditCurrentIssue(record);
 }
 
-void CKXTaskBrowse::EditCurrentIssue(long record) { OpenIssueEditor(*this, manager_, clientName_, record); }
+void CKXTaskBrowse::EditCurrentIssue(long record) { task_browse::OpenIssueEditor(*this, manager_, clientName_, record); }
 
 void CKXTaskBrowse::HandleOnNewTask() {
   DeleteRecordBuffer(0);
@@ -317,53 +278,26 @@ std::vector<long> CKXTaskBrowse::SelectedRecords() const {
   return records;
 }
 
-void CKXTaskBrowse::ApplyFilter(const std::string& expandedFilter) {
-  std::string error;
-  if (!SetFilter(expandedFilter, error)) host::KXMessageBox(error, host::MB_OK | host::MB_ICONSTOP, "Error");
-}
+void CKXTaskBrowse::ApplyFilter(const std::string& expandedFilter) { task_browse::ApplyFilter(*this, expandedFilter); }
 
 std::string CKXTaskBrowse::DataSetFilter() const { return GetDataSet() ? GetDataSet()->GetFilter() : std::string(); }
 
-void CKXTaskBrowse::ApplyGrouping(const std::string& grouping) {
-  ClearSortColumns();
-  SetGroupFields(grouping);
-}
+void CKXTaskBrowse::ApplyGrouping(const std::string& grouping) { task_browse::ApplyGrouping(*this, grouping); }
 
-void CKXTaskBrowse::ApplySort(const std::string& sort) {
-  ClearSortColumns();
-  SetSortFields(sort);
-}
+void CKXTaskBrowse::ApplySort(const std::string& sort) { task_browse::ApplySort(*this, sort); }
 
 void CKXTaskBrowse::ApplyColumns(const std::string& columns) { SetVisibleColumns(columns); }
 
-bool CKXTaskBrowse::IsColumnVisible(const std::string& field) const {
-  const auto shown = SplitColumns(GetVisibleColumns());
-  return std::find(shown.begin(), shown.end(), user_text::ToLower(field)) != shown.end();
-}
+bool CKXTaskBrowse::IsColumnVisible(const std::string& field) const { return task_browse::IsColumnShown(*this, field); }
 
-void CKXTaskBrowse::ShowColumn(const std::string& field, bool show) {
-  auto shown = SplitColumns(GetVisibleColumns());
-  const std::string name = user_text::ToLower(field);
-  shown.erase(std::remove(shown.begin(), shown.end(), name), shown.end());
-  if (show) shown.push_back(name);
-  std::string text;
-  for (const std::string& s : shown) text += s + ";";
-  SetVisibleColumns(text);
-}
+void CKXTaskBrowse::ShowColumn(const std::string& field, bool show) { task_browse::ShowColumn(*this, field, show); }
 
 bool CKXTaskBrowse::HasCustomEnvironment() const { return CKXTaskCustEnv::For(this) != nullptr; }
 
-void CKXTaskBrowse::ReloadTypeList() {
-  if (auto* types = dynamic_cast<CKXTaskTypeField*>(FindField("type"))) types->Reload();
-}
+void CKXTaskBrowse::ReloadTypeList() { task_browse::ReloadTypeList(*this); }
 
 void CKXTaskBrowse::ReloadAssigneeList() {
-  auto* assignees = dynamic_cast<CKXUserComboField*>(FindField("assignedto"));
-  if (!assignees) return;
-  const long record = GetCurrentRecord();
-  std::string current;
-  if (record > 0 && GetDataSet() && GetDataSet()->GoToRecord(record)) current = Field(*GetDataSet(), "assignedto");
-  assignees->Reload(current);
+  task_browse::ReloadAssigneeList(*this);
   NotifyReset();
 }
 
@@ -384,110 +318,6 @@ void CKXTimeTaskBrowse::OnEditto() {
   ExecuteCommand(kNewIssue);
   DeleteRecordBuffer(0);
   Refresh();
-}
-
-// --- CKXTaskListBrowse -----------------------------------------------------------
-
-namespace {
-
-// What a list grid offers the command handler: its rows and its data set.
-class ListControl : public TaskGridControl {
- public:
-  explicit ListControl(CKXTaskListBrowse& grid) : grid_(grid) {}
-  DATA4* IssueTable() const override { return grid_.GetDataSet() ? grid_.GetDataSet()->Table() : nullptr; }
-  bool IsGridReadOnly() const override { return grid_.IsReadOnly(); }
-  bool IsRecordReadOnly(long) const override { return grid_.IsReadOnly(); }
-  long CurrentRecord() const override { return grid_.GetCurrentRecord(); }
-  std::vector<long> SelectedRecords() const override {
-    std::vector<long> r = grid_.GetSelectedRecords();
-    if (r.empty() && grid_.GetCurrentRecord() > 0) r.push_back(grid_.GetCurrentRecord());
-    return r;
-  }
-  bool IsIssueGrid() const override { return false; }
-  bool CurrentLineHasDocument() const override { return false; }
-  void OnEditto() override { grid_.OnEditto(); }
-  void DeleteSelection() override { grid_.DeleteSelectedRows(); }
-  void FindIssues() override { grid_.ExecuteCommand(grid::ID_EDIT_FIND); }
-  void RefreshData() override { grid_.Refresh(); }
-  void ApplyFilter(const std::string& f) override {
-    std::string error;
-    grid_.SetFilter(f, error);
-  }
-  std::string DataSetFilter() const override { return grid_.GetDataSet() ? grid_.GetDataSet()->GetFilter() : ""; }
-  void ApplyGrouping(const std::string& g) override { grid_.SetGroupFields(g); }
-  void ApplySort(const std::string& s) override { grid_.SetSortFields(s); }
-  void ApplyColumns(const std::string& c) override { grid_.SetVisibleColumns(c); }
-  bool IsColumnVisible(const std::string& field) const override {
-    return grid_.GetVisibleColumns().find(field + ";") != std::string::npos;
-  }
-  void ShowColumn(const std::string&, bool) override {}
-  bool HasCustomEnvironment() const override { return CKXTaskCustEnv::For(&grid_) != nullptr; }
-  void ReloadTypeList() override {
-    if (auto* types = dynamic_cast<CKXTaskTypeField*>(grid_.FindField("type"))) types->Reload();
-  }
-
- private:
-  CKXTaskListBrowse& grid_;
-};
-
-}  // namespace
-
-CKXTaskListBrowse::CKXTaskListBrowse() : control_(std::make_unique<ListControl>(*this)) {}
-
-TaskGridControl& CKXTaskListBrowse::Control() { return *control_; }
-
-CKXTaskListBrowse::~CKXTaskListBrowse() {
-  if (ownedHandler_) Commands().Unregister(ownedHandler_.get());
-  CKXTaskCustEnv::Remove(this);
-  if (ownedData_) SetDataSet(nullptr);
-}
-
-void CKXTaskListBrowse::SetClientNameAndManager(std::string clientName, TaskGridHost* manager) {
-  clientName_ = std::move(clientName);
-  manager_ = manager;
-}
-
-void CKXTaskListBrowse::AdoptDataSet(std::unique_ptr<grid::CCodebaseDataSet> data) {
-  ownedData_ = std::move(data);
-  SetDataSet(ownedData_.get());
-}
-
-void CKXTaskListBrowse::AdoptCommandHandler(std::unique_ptr<CKXTaskCommandHandler> handler) {
-  ownedHandler_ = std::move(handler);
-}
-
-bool CKXTaskListBrowse::IsNonEditable(long long record, grid::CBrowseField* field) {
-  if (record > 0 && field && GetDataSet()) {
-    grid::CDataSet& data = *GetDataSet();
-    if (!MakeCurrent(data, record)) return true;
-    std::string creator;
-    const bool known = manager_ && manager_->GetCreatedBy(static_cast<long>(record), creator);
-    MakeCurrent(data, record);
-    if (!IssueCellAllowed(data, field->GetFieldName(), known ? &creator : nullptr)) return true;
-  }
-  return grid::CListBrowse::IsNonEditable(record, field);
-}
-
-void CKXTaskListBrowse::ReflectMovement() {
-  grid::CListBrowse::ReflectMovement();
-  currentEditable_ = false;
-  const long record = GetCurrentRecord();
-  grid::CBrowseField* field = GetColumn(GetCurrentColumn());
-  if (record > 0 && field) currentEditable_ = !IsNonEditable(record, field);
-}
-
-void CKXTaskListBrowse::OnEditto() {
-  const long record = GetCurrentRecord();
-  if (record <= 0 || IsReadOnly()) return;
-  OpenIssueEditor(*this, manager_, clientName_, record);
-}
-
-void CKXTaskListBrowse::AddBodyMenuItems(grid::Menu& menu, int flags) {
-  if (!menu.empty()) menu.insert(menu.begin(), Separator());
-  grid::Menu issues = IssueMenu();
-  menu.insert(menu.begin(), issues.begin(), issues.end());
-  CustomizeMenu(menu, {{1, kDrillDown, {}}}, 1);
-  grid::CListBrowse::AddBodyMenuItems(menu, flags);
 }
 
 // --- CTaskReadOnlyCommandTarget ------------------------------------------------------

@@ -140,12 +140,17 @@ class CKXTaskListBrowse : public grid::CListBrowse {
   TaskGridHost* getTaskManager() const { return manager_; }
   void AdoptDataSet(std::unique_ptr<grid::CCodebaseDataSet> data);
   void AdoptCommandHandler(std::unique_ptr<CKXTaskCommandHandler> handler);
+  CKXTaskCommandHandler* CommandHandler() const { return ownedHandler_.get(); }
 
   bool IsNonEditable(long long record, grid::CBrowseField* field) override;
   bool IsFieldEditable() const { return currentEditable_; }
   void ReflectMovement() override;
+  // Enter, a double-click or a lookup choice: the editor of the current issue.
   void OnEditto() override;
+  // The context menu: the issue menu without Drill Down, then the grid's own.
   void AddBodyMenuItems(grid::Menu& menu, int flags) override;
+  // The assignee list read again (the user list changed), and the rows redrawn.
+  void ReloadAssigneeList();
 
  private:
   std::string clientName_;

@@ -2,6 +2,7 @@
 
 #include "grid/data_set.h"
 #include "store/issue_record.h"
+#include "window/task_document_field_icons.h"
 #include "window/locale_sort_key.h"
 #include "window/user_text.h"
 #include "xbase/codebase.h"
@@ -10,7 +11,9 @@ namespace {
 
 CKXTaskDocumentField::Choice ReadChoice(DATA4* documents) {
   return {GetIssueFieldText(documents, "kxguid"), GetIssueFieldText(documents, "type"),
-          GetIssueFieldText(documents, "schedule"), GetIssueFieldText(documents, "sch_desc")};
+          GetIssueFieldText(documents, "schedule"), GetIssueFieldText(documents, "sch_desc"),
+          CKXDocumentHierarchyField::IconId(
+              CKXDocumentHierarchyField::IconOf(CKXDocumentHierarchyField::TraitsOf(documents)))};
 }
 
 }  // namespace
@@ -97,6 +100,6 @@ grid::CellStyle CKXTaskDocumentField::GetCellStyle(grid::CDataSet& data, const g
 
 void CKXTaskDocumentField::PrepareList(grid::CDataSet&) {
   std::vector<grid::ComboItem> items;
-  for (const Choice& c : Choices(documents_)) items.push_back({c.kxguid, c.Text(), 0});
+  for (const Choice& c : Choices(documents_)) items.push_back({c.kxguid, c.Text(), c.icon});
   SetItems(std::move(items));
 }

@@ -49,6 +49,7 @@ class CKXTaskDocumentField : public grid::CBrowseField {
     std::string type;
     std::string schedule;
     std::string description;
+    int icon = 0;  // the grid's icon id of the document's kind (0 for the None row)
     std::string Text() const;  // what the cell shows: "schedule description"
   };
   // The None row, then the live documents in the order of tag "t5" (record

@@ -32,6 +32,10 @@ std::string CBrowseFieldWithTooltip::GetTooltip(grid::CDataSet& data) const {
   return HoverText(data.GetFieldMemo(referenceField_), kHoverDelayMs).value_or(std::string());
 }
 
+std::optional<std::string> CBrowseFieldWithTooltip::GetHoverText(grid::CDataSet& data, long elapsedMs) const {
+  return HoverText(data.GetFieldMemo(referenceField_), elapsedMs);
+}
+
 std::string CTaskMemoField::GetText(grid::CDataSet& data) const {
   std::string text = data.GetFieldMemo(field_);
   RtfToPlainText(text);

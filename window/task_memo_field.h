@@ -15,7 +15,7 @@ struct DATA4;
 class CBrowseFieldWithTooltip : public grid::CBrowseField {
  public:
   // How long the mouse must rest on a cell before its text shows.
-  static constexpr long kHoverDelayMs = 500;
+  static constexpr long kHoverDelayMs = grid::kHoverDelayMs;
 
   // `referenceField` names the field whose text the balloon shows ("desc"
   // for the subject column); `richText` reduces rich text to plain text.
@@ -28,6 +28,7 @@ class CBrowseFieldWithTooltip : public grid::CBrowseField {
 
   // The hover text of the cell (the view waits kHoverDelayMs before it asks).
   std::string GetTooltip(grid::CDataSet& data) const override;
+  std::optional<std::string> GetHoverText(grid::CDataSet& data, long elapsedMs) const override;
 
   const std::string& ReferenceField() const { return referenceField_; }
   // The text of a hover that has lasted `elapsedMs` over a cell whose

@@ -123,16 +123,11 @@ QVariant GridItemModel::data(const QModelIndex& index, int role) const {
     bool typed = grid_.HasPendingNewRow();
     switch (role) {
       case Qt::DisplayRole:
-        if (!typed) return column == 0 ? QString::fromStdString(grid_.GetInsertRowText()) : QVariant();
-        if (field->GetKind() == FieldKind::Logical) return {};
+        // The prompt is not a cell's text: the view draws it across the row.
+        if (!typed || field->GetKind() == FieldKind::Logical) return {};
         return QString::fromStdString(grid_.GetNewRowValue(column));
       case Qt::EditRole: return QString::fromStdString(grid_.GetNewRowValue(column));
-      case Qt::ForegroundRole: return typed ? QVariant() : palette_.color(QPalette::PlaceholderText);
-      case Qt::FontRole: {
-        QFont font;
-        font.setItalic(!typed);
-        return font;
-      }
+      case InsertPromptRole: return typed ? QVariant() : QString::fromStdString(grid_.GetInsertRowText());
       case Qt::CheckStateRole:
         if (field->GetKind() != FieldKind::Logical || !typed) return {};
         return grid_.GetCellLogical(position, column) ? Qt::Checked : Qt::Unchecked;

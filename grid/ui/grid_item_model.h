@@ -18,6 +18,7 @@ enum GridRole {
   HandCursorRole,                   // bool: the hand cursor over the cell
   GroupRole,                        // int: the group index of a group row, else -1
   StrikeOutRole,                    // bool
+  InsertPromptRole,                 // QString: the insert row's prompt while nothing is typed (any column)
 };
 
 class GridItemModel : public QAbstractItemModel, public BrowseObserver {
@@ -53,9 +54,11 @@ class GridItemModel : public QAbstractItemModel, public BrowseObserver {
   void RowsReset() override;
   void RowsChanged(long first, long last) override;
   void CurrentChanged() override;
+  void FindRequested() override { emit findRequested(); }
 
  signals:
   void currentMoved();  // the grid's current row, column or selection changed
+  void findRequested();  // the grid's Find command ran
 
  private:
   // internalId: 0 for a top-level row, group + 1 for a child of a group.

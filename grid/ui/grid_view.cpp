@@ -4,13 +4,18 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QToolTip>
 
 #include "grid/record_clipboard.h"
 #include "grid/ui/cell_delegate.h"
 #include "grid/ui/export_dialog.h"
+#include "grid/ui/find_dialog.h"
 #include "grid/data_set.h"
 #include "grid/ui/grid_item_model.h"
 #include "grid/ui/menu_builder.h"
@@ -51,6 +56,11 @@ GridView::GridView(CBrowse& grid, QWidget* parent) : QTreeView(parent), grid_(gr
   header()->setSectionsMovable(false);
   grid_.SetClipboard(WriteClipboard, ReadClipboard);
   connect(model_, &GridItemModel::currentMoved, this, &GridView::SyncFromGrid);
+  connect(model_, &GridItemModel::findRequested, this, &GridView::ShowFinder);
+  clock_.start();
+  hoverTimer_.setSingleShot(true);
+  hoverTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&hoverTimer_, &QTimer::timeout, this, &GridView::HoverTimeout);
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {
     setRootIsDecorated(grid_.IsGrouped());
     // The widths wait for the rows to be laid out.
@@ -81,9 +91,7 @@ void GridView::ApplyColumnWidths() {
   for (int c = 0; c < grid_.GetColumnCount(); ++c) {
     CBrowseField* field = grid_.GetColumn(c);
     int caption = fontMetrics().horizontalAdvance(QString::fromStdString(field->GetCaption())) + 28;
-    // The insert row's prompt lives in the first column; it may run into the
-    // columns beside it, so it does not widen that column.
-    int content = (c == 0 && grid_.HasInsertRow()) ? ContentWidthBelowInsertRow(c) : sizeHintForColumn(c);
+    int content = sizeHintForColumn(c);
     if (content <= 0) {
       CDataSet* data = grid_.GetDataSet();
       int chars = field->GetWidth() > 0 ? field->GetWidth() : (data ? data->GetFieldWidth(field->GetFieldName()) : 10);
@@ -92,14 +100,6 @@ void GridView::ApplyColumnWidths() {
     header()->setSectionResizeMode(c, field->Has(kFieldStretch) ? QHeaderView::Stretch : QHeaderView::Interactive);
     if (!field->Has(kFieldStretch)) header()->resizeSection(c, std::max(caption, std::min(content + 8, std::max(32, field->GetWidth()) * charWidth)));
   }
-}
-
-int GridView::ContentWidthBelowInsertRow(int column) const {
-  // The rows in sight, as sizeHintForColumn measures them, but for the first.
-  const int rows = std::min(model_->rowCount(), 1 + viewport()->height() / std::max(1, fontMetrics().height()));
-  int width = 0;
-  for (int r = 1; r < rows; ++r) width = std::max(width, sizeHintForIndex(model_->index(r, column)).width());
-  return width > 0 ? width + indentation() : 0;
 }
 
 void GridView::SyncFromGrid() {
@@ -189,6 +189,7 @@ void GridView::keyPressEvent(QKeyEvent* event) {
       case Qt::Key_C: id = ID_EDIT_COPY; break;
       case Qt::Key_X: id = ID_EDIT_CUT; break;
       case Qt::Key_V: id = ID_EDIT_PASTE; break;
+      case Qt::Key_F: id = ID_EDIT_FIND; break;
       default: break;
     }
     if (id) {
@@ -239,7 +240,79 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
 void GridView::mouseMoveEvent(QMouseEvent* event) {
   QModelIndex index = indexAt(event->position().toPoint());
   viewport()->setCursor(index.data(HandCursorRole).toBool() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  HoverOver(index);
   QTreeView::mouseMoveEvent(event);
+}
+
+void GridView::leaveEvent(QEvent* event) {
+  EndHover();
+  QTreeView::leaveEvent(event);
+}
+
+bool GridView::viewportEvent(QEvent* event) {
+  // Qt's own tooltip (its delay, the model's ToolTipRole) is not used.
+  if (event->type() == QEvent::ToolTip) return true;
+  return QTreeView::viewportEvent(event);
+}
+
+void GridView::HoverOver(const QModelIndex& index) {
+  if (index == hoverIndex_ && hoverIndex_.isValid()) return;
+  EndHover();
+  if (!index.isValid()) return;
+  hoverIndex_ = index;
+  grid_.HoverAt(model_->PositionOf(index), index.column(), static_cast<long>(clock_.elapsed()));
+  hoverTimer_.start(static_cast<int>(kHoverDelayMs));
+}
+
+void GridView::HoverTimeout() {
+  if (!hoverIndex_.isValid()) return;
+  const QModelIndex index = hoverIndex_;
+  auto text = grid_.HoverAt(model_->PositionOf(index), index.column(), static_cast<long>(clock_.elapsed()));
+  if (!text) return;
+  hoverText_ = QString::fromStdString(*text);
+  // Over the cell shrunk by 2 pixels on each side; it closes when the mouse leaves that.
+  const QRect cell = visualRect(index).adjusted(2, 2, -2, -2);
+  QToolTip::showText(viewport()->mapToGlobal(cell.bottomLeft()), hoverText_, viewport(), cell);
+}
+
+void GridView::EndHover() {
+  hoverTimer_.stop();
+  hoverIndex_ = QPersistentModelIndex();
+  grid_.HoverEnded();
+  if (!hoverText_.isEmpty()) QToolTip::hideText();
+  hoverText_.clear();
+}
+
+FindDialog* GridView::Finder() const { return finder_.data(); }
+
+void GridView::ShowFinder() {
+  if (!finder_) {
+    finder_ = new FindDialog(grid_, this);
+    finder_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  finder_->show();
+  finder_->raise();
+  finder_->activateWindow();
+  finder_->TextEdit().setFocus();
+}
+
+void GridView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QTreeView::drawRow(painter, option, index);
+  const QString prompt = index.siblingAtColumn(0).data(InsertPromptRole).toString();
+  if (prompt.isEmpty()) return;
+  if (state() == EditingState && model_->PositionOf(currentIndex()) == kInsertRow) return;
+  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+  QRect text = option.rect;
+  text.setLeft(visualRect(index.siblingAtColumn(0)).left() + margin);
+  text.setRight(viewport()->width() - margin);
+  QFont font = option.font;
+  font.setItalic(true);
+  painter->save();
+  painter->setFont(font);
+  painter->setPen(palette().color(QPalette::PlaceholderText));
+  painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(font).elidedText(prompt, Qt::ElideRight, text.width()));
+  painter->restore();
 }
 
 void GridView::FillContextMenu(QMenu& menu) {

@@ -3,15 +3,21 @@
 // actions to the grid (clicks and keys move the current row and the
 // selection; typing, F2 or a click on the current cell edits in place; Enter
 // and double-clicks run the grid's OnEditto; Escape drops the insert row's
-// typing; Delete, Ctrl+A/C/X/V run the commands), shows the context menu from
-// the grid's command ids, the hand cursor over links, and exports the rows.
+// typing; Delete, Ctrl+A/C/X/V run the commands; Ctrl+F finds), shows the
+// context menu from the grid's command ids, the hand cursor over links, the
+// insert row's prompt across its row and the cells' hover texts after the
+// grid's delay, and exports the rows.
 
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
 #include <QTreeView>
 
 #include "grid/browse.h"
 
 namespace grid::ui {
 
+class FindDialog;
 class GridItemModel;
 
 class GridView : public QTreeView {
@@ -26,7 +32,6 @@ class GridView : public QTreeView {
   // Every other row in this colour (0xRRGGBB); nullopt for none.
   void SetAlternateColor(std::optional<std::uint32_t> color);
   // Column widths from the columns' widths (characters) and stretch flags.
-  int ContentWidthBelowInsertRow(int column) const;
   void ApplyColumnWidths();
   // Makes the view show the grid's current row and groups as they are.
   void SyncFromGrid();
@@ -36,6 +41,11 @@ class GridView : public QTreeView {
   void FillContextMenu(QMenu& menu);
   // Rows that fit in the viewport: the Page Up/Down step.
   int PageRows() const;
+  // The Find dialog, opened (or raised) by the grid's Find command; null
+  // before the first find.
+  FindDialog* Finder() const;
+  // The hover text showing now (empty when none).
+  QString HoverText() const { return hoverText_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -43,15 +53,30 @@ class GridView : public QTreeView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  // Draws the insert row's prompt across the row while nothing is typed in
+  // it and no cell of it is being edited.
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
  private:
   void Export(bool workbook);
+  void ShowFinder();
+  // Hover texts wait for the grid's own delay (kHoverDelayMs), not Qt's.
+  void HoverOver(const QModelIndex& index);
+  void HoverTimeout();
+  void EndHover();
   CBrowse& grid_;
   GridItemModel* model_;
   bool syncing_ = false;
+  QPointer<FindDialog> finder_;
+  QTimer hoverTimer_;
+  QElapsedTimer clock_;
+  QPersistentModelIndex hoverIndex_;
+  QString hoverText_;
 };
 
 }  // namespace grid::ui

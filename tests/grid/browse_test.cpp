@@ -193,3 +193,49 @@ TEST(BrowseKinds, ListGridHasNoInsertRow) {
   list.SetInsertRowText("");
   EXPECT_FALSE(list.HasInsertRow());
 }
+
+namespace {
+
+// A column whose tooltip is the row's memo.
+class MemoTipField : public grid::CBrowseField {
+ public:
+  using grid::CBrowseField::CBrowseField;
+  std::string GetTooltip(grid::CDataSet& data) const override { return data.GetFieldMemo("desc"); }
+};
+
+}  // namespace
+
+TEST_F(Browse, FindNextMovesTheCurrentRowAndOpensItsGroup) {
+  grid.SetGroupFields("type;1;");
+  for (int g = 0; g < static_cast<int>(grid.GetGroups().size()); ++g) grid.SetGroupOpen(g, false);
+  const long found = grid.FindNext("inventory");
+  ASSERT_NE(found, grid::kNoRow);
+  EXPECT_EQ(grid.GetCurrentRecord(), 5);
+  EXPECT_EQ(grid.GetSelectedRecords(), (std::vector<long>{5}));
+  EXPECT_TRUE(grid.IsPositionVisible(found));
+  EXPECT_EQ(grid.FindNext("no such text"), grid::kNoRow);
+  EXPECT_EQ(grid.GetCurrentRecord(), 5) << "nothing found, nothing moved";
+  EXPECT_TRUE(grid.UpdateCommand(grid::ID_EDIT_FIND).enabled);
+
+  struct Listener : grid::BrowseObserver {
+    int finds = 0;
+    void FindRequested() override { ++finds; }
+  } listener;
+  grid.AddObserver(&listener);
+  EXPECT_TRUE(grid.ExecuteCommand(grid::ID_EDIT_FIND));
+  grid.RemoveObserver(&listener);
+  EXPECT_EQ(listener.finds, 1) << "the Find command asks the view";
+}
+
+TEST_F(Browse, HoverTextShowsAfterTheMouseRestsOnOneCell) {
+  grid.AddField(std::make_unique<MemoTipField>("subject", "Subject tip"));
+  const int tip = grid.GetColumnCount() - 1;
+  EXPECT_EQ(grid.HoverAt(1, tip, 10'000), std::nullopt) << "just arrived";
+  EXPECT_EQ(grid.HoverAt(1, tip, 10'499), std::nullopt);
+  EXPECT_EQ(grid.HoverAt(1, tip, 10'500).value_or(""), "Details of A2\nsecond line");
+  EXPECT_EQ(grid.HoverAt(2, tip, 10'600), std::nullopt) << "another cell starts the wait again";
+  EXPECT_EQ(grid.HoverAt(2, tip, 11'100).value_or(""), "Details of A3\nsecond line");
+  EXPECT_EQ(grid.HoverAt(2, 1, 20'000), std::nullopt) << "a column without a tooltip";
+  EXPECT_EQ(grid.HoverAt(kInsertRow, tip, 30'000), std::nullopt);
+  EXPECT_EQ(grid.HoverAt(kInsertRow, tip, 31'000), std::nullopt) << "never on the insert row";
+}

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "grid/codebase_data_set.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
 #include "platform/profile.h"
@@ -12,6 +13,7 @@
 #include "window/task_grid_host.h"
 #include "window/task_cust_env.h"
 #include "window/task_document_field.h"
+#include "window/task_document_field_icons.h"
 #include "window/task_manager.h"
 #include "window/task_memo_field.h"
 #include "window/task_reminder_field.h"
@@ -181,6 +183,47 @@ TEST(DocumentField, ChooserStartsWithNoneAndLinksHaveThreeColours) {
   EXPECT_TRUE(CKXTaskDocumentField::ShowsHandCursor(3, "DOCA"));
   EXPECT_FALSE(CKXTaskDocumentField::ShowsHandCursor(0, "DOCA"));
   EXPECT_FALSE(CKXTaskDocumentField::ShowsHandCursor(3, " "));
+}
+
+TEST(DocumentField, EachDocumentKindGetsItsIcon) {
+  using I = DocumentIcon;
+  struct Case {
+    DocumentTraits document;
+    DocumentIcon icon;
+  } cases[] = {
+      {{"PB", "W", "Bank.phfile", "IPM.Note", true, "L", ""}, I::Placeholder},  // a placeholder first
+      {{"", "W", "Letter", "IPM.Note", false, "", ""}, I::MailItem},
+      {{"", "W", "Photo.PHIMAGE", "", true, "", ""}, I::LinkedImage},
+      {{"", "W", "Contract.phfile", "", false, "", ""}, I::LinkedFile},
+      {{"", "W", "Contract", "", false, "", "<path>c:/files/contract.phfile</path>"}, I::LinkedFile},
+      {{"", "W", "Minutes.pdf", "", true, "L", ""}, I::EmbeddedFile},
+      {{"", "W", "Lead schedule", "", false, "l", ""}, I::Landscape},
+      {{"", "W", "Lead schedule", "", false, "P", ""}, I::Document},
+      {{"", "", "", "", false, "", ""}, I::Document},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CKXDocumentHierarchyField::IconOf(c.document), c.icon) << c.document.fileName;
+  EXPECT_NE(CKXDocumentHierarchyField::IconId(I::Placeholder), CKXDocumentHierarchyField::IconId(I::Document));
+}
+
+TEST(DocumentField, TheChooserShowsEachDocumentWithItsIcon) {
+  testing_support::TempDir dir;
+  CODE4 c4;
+  DATA4* sh = d4create(&c4, dir.File("sh.dbf").c_str(),
+                       {{"kxguid", 'C', 22, 0}, {"schedule", 'C', 20, 0}, {"plholdtype", 'C', 2, 0}},
+                       {{"t5", "UPPER(schedule)", "", false, false}});
+  ASSERT_NE(sh, nullptr) << c4.errorText;
+  store_test::AppendRecord(sh, {{"kxguid", "DOCA"}, {"schedule", "A1"}, {"plholdtype", "PB"}});
+  store_test::AppendRecord(sh, {{"kxguid", "DOCB"}, {"schedule", "B1"}});
+  CKXTaskDocumentField field(sh);
+  store_test::IssueTable t({"A1"});
+  grid::CCodebaseDataSet data(t.table);
+  field.PrepareList(data);
+  const auto& items = field.GetItems();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].icon, 0) << "None has no icon";
+  EXPECT_EQ(items[1].icon, CKXDocumentHierarchyField::IconId(DocumentIcon::Placeholder));
+  EXPECT_EQ(items[2].icon, CKXDocumentHierarchyField::IconId(DocumentIcon::Document));
 }
 
 TEST(CustEnv, AlternateColourComesFromTheProfile) {

@@ -196,3 +196,51 @@ TEST_F(TaskBrowseTest, TheReadOnlyTargetDisablesTheIssueCommands) {
 }
 
 }  // namespace
+
+TEST_F(TaskBrowseTest, AListGridsCommandsWorkOnItsColumnsFilterAndOrder) {
+  auto list = CreateTaskListBrowse(&window, nullptr, "Acme", std::string("subject;docid;"), std::nullopt,
+                                   std::nullopt, std::string("id;1;"), nullptr, 1);
+  ASSERT_TRUE(list);
+  CKXTaskCommandHandler& handler = *list->CommandHandler();
+  constexpr unsigned kShowNumber = 57409, kShowStatus = 57399;
+  EXPECT_EQ(handler.OnUpdate(kShowNumber).check, 0) << "Number is not shown, though \"docid;\" ends in \"id;\"";
+  EXPECT_EQ(handler.OnUpdate(kShowStatus).check, 0);
+  ASSERT_TRUE(list->ExecuteCommand(kShowStatus));
+  EXPECT_EQ(list->GetVisibleColumns(), "subject;docid;status;");
+  EXPECT_EQ(handler.OnUpdate(kShowStatus).check, 1);
+  list->ExecuteCommand(kShowStatus);
+  EXPECT_EQ(list->GetVisibleColumns(), "subject;docid;");
+
+  // The view texts as the issue grid applies them: a refused filter says so
+  // and keeps the rows; a grouping replaces the sort columns.
+  const long rows = list->GetRowCount();
+  list->Control().ApplyFilter("status=");
+  ASSERT_EQ(services.MessageBoxes().size(), 1u);
+  EXPECT_EQ(services.MessageBoxes()[0].caption, "Error");
+  EXPECT_EQ(list->GetRowCount(), rows);
+  list->Control().ApplyGrouping("status;1;");
+  EXPECT_TRUE(list->IsGrouped());
+  EXPECT_EQ(list->GetSortFields(), "");
+
+  // Edit Issue opens the editor on the current issue; Drill Down is not in its menu.
+  list->ClickRow(1, false, false);
+  list->ExecuteCommand(task_commands::kEditIssue);
+  EXPECT_EQ(window.editedRecord, list->GetCurrentRecord());
+  grid::Menu menu;
+  list->AddBodyMenuItems(menu, 0);
+  for (const grid::MenuItem& item : menu) EXPECT_NE(item.id, task_commands::kDrillDown);
+}
+
+TEST_F(TaskBrowseTest, ASubjectShowsItsDescriptionAfterTheMouseRestsHalfASecond) {
+  d4go(file.issues, 1);
+  f4memo_assign(d4field(file.issues, "desc"), "{\\rtf1\\ansi Tie the {\\b balance} to the statement.\\par}");
+  d4flush(file.issues);
+  auto list = CreateTaskListBrowse(&window, nullptr, "Acme", std::string("id;subject;"), std::nullopt, std::nullopt,
+                                   std::string("id;1;"), nullptr, 0);
+  const int subject = Column(*list, "subject");
+  EXPECT_FALSE(list->HoverAt(0, subject, 1000));
+  EXPECT_FALSE(list->HoverAt(0, subject, 1499));
+  EXPECT_EQ(list->HoverAt(0, subject, 1500).value_or("").substr(0, 32), "Tie the balance to the statement");
+  EXPECT_FALSE(list->HoverAt(1, subject, 1600)) << "another row: the wait starts again";
+  EXPECT_FALSE(list->HoverAt(1, subject, 2100)) << "an issue without a description shows nothing";
+}

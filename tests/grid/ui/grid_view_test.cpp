@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 #include <sstream>
 
@@ -15,6 +16,7 @@
 #include "grid/ui/export_dialog.h"
 #include "grid/ui/grid_item_model.h"
 #include "grid/ui/grid_view.h"
+#include "grid/ui/icons.h"
 #include "tests/grid/grid_fixture.h"
 
 using grid::kInsertRow;
@@ -110,10 +112,14 @@ TEST_F(GridViewTest, EditACell) {
 
 TEST_F(GridViewTest, AppendThroughTheInsertRow) {
   long before = d4reccount(table);
-  EXPECT_EQ(view->Model().data(Cell(kInsertRow, 0), Qt::DisplayRole).toString(), "Click here to add a new issue");
+  // The prompt is drawn across the row, not as the first cell's text.
+  EXPECT_EQ(view->Model().data(Cell(kInsertRow, 2), grid::ui::InsertPromptRole).toString(),
+            "Click here to add a new issue");
+  EXPECT_TRUE(view->Model().data(Cell(kInsertRow, 0), Qt::DisplayRole).toString().isEmpty());
   Click(kInsertRow, 1);
   EXPECT_EQ(grid.GetCurrentPosition(), kInsertRow);
   TypeIntoCurrentCell("Follow up the auditor's letter");
+  EXPECT_TRUE(view->Model().data(Cell(kInsertRow, 0), grid::ui::InsertPromptRole).isNull()) << "no prompt once typed";
   EXPECT_EQ(d4reccount(table), before) << "nothing is written while the row is typed";
   QTest::keyClick(view.get(), Qt::Key_Return);
   QApplication::processEvents();
@@ -192,4 +198,25 @@ TEST_F(GridViewTest, ExportCanBeCancelled) {
   EXPECT_EQ(grid::ui::ExportToFile(grid, view.get(), dir.File("issues.csv"), false, error),
             static_cast<int>(grid::ExportResult::Done));
   EXPECT_TRUE(std::filesystem::exists(dir.File("issues.csv")));
+}
+
+// The document kinds' icons (ids 2101 to 2107) are drawn, each its own.
+// With PAPYREL_SCREENSHOT_DIR set they are also written there side by side.
+TEST(GridIcons, EachDocumentKindHasItsOwnIcon) {
+  std::vector<QImage> icons;
+  for (int id = 2101; id <= 2107; ++id) {
+    QIcon icon = grid::ui::IconById(id);
+    ASSERT_FALSE(icon.isNull()) << id;
+    icons.push_back(icon.pixmap(16, 16).toImage());
+  }
+  for (std::size_t a = 0; a < icons.size(); ++a)
+    for (std::size_t b = a + 1; b < icons.size(); ++b) EXPECT_NE(icons[a], icons[b]) << a << " " << b;
+  const QByteArray folder = qgetenv("PAPYREL_SCREENSHOT_DIR");
+  if (folder.isEmpty()) return;
+  QImage strip(24 * static_cast<int>(icons.size()), 24, QImage::Format_ARGB32);
+  strip.fill(Qt::white);
+  QPainter painter(&strip);
+  for (std::size_t i = 0; i < icons.size(); ++i) painter.drawImage(static_cast<int>(i) * 24 + 4, 4, icons[i]);
+  painter.end();
+  strip.scaled(strip.size() * 4).save(QString::fromUtf8(folder) + "/document-icons.png");
 }

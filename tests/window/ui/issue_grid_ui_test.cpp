@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/scripting/scripting_loader.h"
+#include "grid/ui/find_dialog.h"
 #include "grid/ui/grid_item_model.h"
 #include "platform/profile.h"
 #include "tests/window/issue_grid_fixture.h"
@@ -137,6 +138,42 @@ TEST_F(IssueGridUiTest, DeletingFiveOfWhichTwoAreSomeoneElses) {
                         line.find(std::string("\"number\":\"") + number + "\"") != std::string::npos);
     EXPECT_TRUE(found) << number;
   }
+}
+
+TEST_F(IssueGridUiTest, FindThroughCtrlFAndTheFindCommand) {
+  Click(0, 1);
+  QTest::keyClick(view.get(), Qt::Key_F, Qt::ControlModifier);
+  grid::ui::FindDialog* finder = view->Finder();
+  ASSERT_NE(finder, nullptr);
+  EXPECT_TRUE(finder->isVisible());
+  finder->TextEdit().setText("PAYROLL");
+  ASSERT_TRUE(finder->FindNext());
+  EXPECT_EQ(file.Field(grid->GetCurrentRecord(), "id"), "B2");
+  EXPECT_EQ(grid->GetSelectedCount(), 1);
+  finder->TextEdit().setText("no such issue");
+  EXPECT_FALSE(finder->FindNext());
+  EXPECT_EQ(finder->Status(), "Cannot find \"no such issue\".");
+  EXPECT_EQ(file.Field(grid->GetCurrentRecord(), "id"), "B2") << "the current row stays";
+
+  // The menu bar's Find (through the command handler) raises the same dialog.
+  finder->close();
+  QApplication::processEvents();
+  view->RunCommand(task_commands::kFind);
+  ASSERT_NE(view->Finder(), nullptr);
+  EXPECT_TRUE(view->Finder()->isVisible());
+}
+
+TEST_F(IssueGridUiTest, AHoveredSubjectShowsItsDescriptionAfterHalfASecond) {
+  d4go(file.issues, 1);
+  f4memo_assign(d4field(file.issues, "desc"), "Tie the balance to the statement.");
+  d4flush(file.issues);
+  const QRect cell = view->visualRect(view->Model().IndexOf(0, Column("subject")));
+  QTest::mouseMove(view->viewport(), cell.center());
+  QTest::qWait(250);
+  EXPECT_TRUE(view->HoverText().isEmpty()) << "nothing before half a second";
+  QTRY_COMPARE_WITH_TIMEOUT(view->HoverText(), QString("Tie the balance to the statement."), 2000);
+  QTest::mouseMove(view->viewport(), view->visualRect(view->Model().IndexOf(1, Column("subject"))).center());
+  EXPECT_TRUE(view->HoverText().isEmpty()) << "another cell closes it";
 }
 
 // A struck-through completed issue, a red reminder and a document link. With
