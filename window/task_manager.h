@@ -10,6 +10,7 @@
 // the rest is defined in the files task_manager_*.cpp of the window library.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -217,8 +218,12 @@ class CKXTaskManager : public IssueTaskContext {
   int OnReAddCustomPages(int wParam);
   // A change the host delivers (flags: view_change_hooks.h).
   void DatabaseChanged(const D4CHANGE* change, int flags);
-  // Reads the views again and rebuilds the tabs.
+  // Reads the views again and rebuilds the tabs, then tells the window on
+  // screen (SetTabsReloadedHandler).
   void ReloadCustomPages();
+  // What to call after ReloadCustomPages: the reload may come from another
+  // Issues window or another user signing in. Null: nothing.
+  void SetTabsReloadedHandler(std::function<void()> handler) { tabsReloaded_ = std::move(handler); }
   void IssueTypesHasChanged();
   void UserListChanged();
   // The document selected in the host changed: pages whose filter names the
@@ -352,6 +357,7 @@ class CKXTaskManager : public IssueTaskContext {
   TaskPageFactory* pageFactory_ = nullptr;
   ViewChangeHooks* changeHooks_ = nullptr;
   ViewEditorRunner* viewEditorRunner_ = nullptr;
+  std::function<void()> tabsReloaded_;
 
   // The editor registry, in the order editors were registered.
   struct EditorEntry {
