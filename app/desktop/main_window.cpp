@@ -19,6 +19,7 @@
 
 #include "app/client_session.h"
 #include "grid/ui/grid_item_model.h"
+#include "host/host_services.h"
 #include "grid/ui/menu_builder.h"
 #include "window/task_browse.h"
 #include "window/task_manager.h"
@@ -357,7 +358,7 @@ void MainWindow::OnDocumentsSelected() {
 }
 
 void MainWindow::ShowError(const std::string& error) {
-  QMessageBox::warning(this, kProgramTitle, QString::fromStdString(error));
+  host::KXMessageBox(error, host::MB_OK | host::MB_ICONWARNING, kProgramTitle);
 }
 
 }  // namespace app::desktop
