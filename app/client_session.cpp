@@ -152,6 +152,10 @@ void ClientSession::RaiseChange(int kind, std::uint32_t userKey) {
   for (CKXTaskManager* manager : TaskManagers()) manager->DatabaseChanged(&change, kChangeNotification | (kind << 16));
 }
 
+void ClientSession::RaiseUsersOrTypesChanged() {
+  for (CKXTaskManager* manager : TaskManagers()) manager->DatabaseChanged(nullptr, kChangeUsersOrTypes);
+}
+
 ClientSession::~ClientSession() {
   while (!managers_.empty()) managers_.pop_back();  // the last one deletes the process-wide user map
   if (frame_ && host::KXGetMainWnd() == frame_.get()) host::SetMainWnd(nullptr);

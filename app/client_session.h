@@ -81,6 +81,8 @@ class ClientSession : private ViewChangeHooks {
   ClientSession() = default;
   // Delivers a change of views to every Issues window.
   void RaiseChange(int kind, std::uint32_t userKey) override;
+  // Reports users or types changed to every Issues window.
+  void RaiseUsersOrTypesChanged() override;
 
   std::unique_ptr<CODE4> c4_;
   DATA4* issues_ = nullptr;

@@ -24,13 +24,13 @@
 #include "window/task_page.h"
 #include "window/task_tab_info.h"
 #include "window/task_user_map.h"
+#include "window/view_change_hooks.h"
 
 struct CODE4;
 struct D4CHANGE;
 class AddUserDialogRunner;
 class ColorChooser;
 class IssueViewsDialogRunner;
-class ViewChangeHooks;
 class ViewEditorRunner;
 namespace host { class CXMLValueCollection; }
 
@@ -226,6 +226,12 @@ class CKXTaskManager : public IssueTaskContext {
   void SetTabsReloadedHandler(std::function<void()> handler) { tabsReloaded_ = std::move(handler); }
   void IssueTypesHasChanged();
   void UserListChanged();
+  // Users or issue types were changed here: every Issues window of the
+  // session is told (through the change hooks), this one included. Inline,
+  // so that the users part needs nothing of the window library.
+  void AnnounceUsersOrTypesChanged() {
+    if (changeHooks_) changeHooks_->RaiseUsersOrTypesChanged();
+  }
   // The document selected in the host changed: pages whose filter names the
   // selected document store it and filter again.
   void OnDocumentContextChanged();

@@ -26,6 +26,24 @@ std::vector<std::string> TabIds(const CKXTaskManager& manager) {
   return ids;
 }
 
+// Page grids that count the reloads of their assignee and type lists.
+struct CountingPages : TaskPageFactory {
+  struct Grid : TaskPageGrid {
+    explicit Grid(CountingPages& p) : pages(p) {}
+    void ApplySortAndGrouping(const std::string&, const std::string&) override {}
+    void Deactivate() override {}
+    void ReloadAssignees() override { ++pages.assigneeReloads; }
+    void ReloadIssueTypes() override { ++pages.typeReloads; }
+    void ReapplyFilter(const std::string&) override {}
+    void SetAlternateColor(unsigned long) override {}
+    CountingPages& pages;
+  };
+  std::unique_ptr<TaskPageGrid> CreateGrid(CKXTaskManager&, const CKXTaskPage&) override {
+    return std::make_unique<Grid>(*this);
+  }
+  int assigneeReloads = 0, typeReloads = 0;
+};
+
 }  // namespace
 
 TEST_F(MainWindowModelTest, OpensAFileWithItsDocumentsAndIssuesWindow) {
@@ -81,6 +99,8 @@ TEST_F(MainWindowModelTest, ASecondWindowSeesTheFirstsChangeOfViewsAndOutlivesIt
   CKXTaskManager& one = *first->TaskManager();
   CKXTaskManager& two = *second->TaskManager();
   ASSERT_NE(&one, &two);
+  CountingPages pages;
+  two.SetPageFactory(&pages);
   ASSERT_TRUE(one.OnInitialUpdate());
   ASSERT_TRUE(two.OnInitialUpdate());
   const std::vector<std::string> tabs = TabIds(two);
@@ -95,6 +115,14 @@ TEST_F(MainWindowModelTest, ASecondWindowSeesTheFirstsChangeOfViewsAndOutlivesIt
   EXPECT_EQ(TabIds(two), std::vector<std::string>(tabs.begin() + 1, tabs.end()));
   EXPECT_EQ(TabIds(one), TabIds(two));
   two.SetTabsReloadedHandler(nullptr);
+
+  // Users or types changed in the first window: the second's grid reloads its lists.
+  CKXTaskManager::m_pMapUsers.reset();
+  one.AnnounceUsersOrTypesChanged();
+  EXPECT_EQ(pages.assigneeReloads, 1);
+  EXPECT_EQ(pages.typeReloads, 1);
+  EXPECT_NE(CKXTaskManager::UserMap(), nullptr);
+  two.SetPageFactory(nullptr);
 
   // The first window closes; the second goes on with the file and builds
   // the shared user map again.
