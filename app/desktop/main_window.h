@@ -71,6 +71,7 @@ class MainWindow : public QMainWindow {
   void RebuildWindowMenu();
   void Reload();
   void ReleaseFile();
+  void InstallLinkHandler();
   void OnOpen();
   void OnSwitchUser();
   void OnAbout();
