@@ -123,6 +123,9 @@ void ClientFileFrame::NotifyIssueCompleted(const std::string& documentGuid, cons
   Notice("issue " + issueId + " completed on document " + documentGuid + ": " + subject);
 }
 
-void ClientFileFrame::OpenLink(const std::string& link) { Notice("open link " + link); }
+void ClientFileFrame::OpenLink(const std::string& link) {
+  Notice("open link " + link);
+  if (linkHandler_) linkHandler_(link);
+}
 
 }  // namespace app

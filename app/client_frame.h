@@ -9,6 +9,7 @@
 //   the rest       <base>host.ini (app/host_settings.h)
 // Document notifications are recorded, and printed when a stream is given.
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -65,6 +66,11 @@ class ClientFileFrame : public host::CProcessDockFrame {
 
   // --- The stand-in host's own controls ------------------------------------
   void SetSelectedDocuments(std::vector<platform::Guid> documents) { selected_ = std::move(documents); }
+  // Another user signs in (the Issues windows are told separately).
+  void SetCurrentUser(std::string id) { currentUser_ = std::move(id); }
+  // What following a link does besides recording it (the desktop selects the
+  // linked document); null: only recorded.
+  void SetLinkHandler(std::function<void(const std::string&)> handler) { linkHandler_ = std::move(handler); }
   // Notifications and opened links, one line each, in order.
   const std::vector<std::string>& Notices() const { return notices_; }
   // Also prints each notice on `out` (null: record only).
@@ -92,6 +98,7 @@ class ClientFileFrame : public host::CProcessDockFrame {
   std::vector<platform::Guid> selected_;
   std::vector<std::string> notices_;
   std::ostream* noticeStream_ = nullptr;
+  std::function<void(const std::string&)> linkHandler_;
 };
 
 }  // namespace app

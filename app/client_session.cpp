@@ -3,10 +3,12 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "custom/filter_functions.h"
 #include "window/task_manager.h"
+#include "window/task_manager_texts.h"
 #include "window/user_text.h"
 #include "xbase/code_page.h"
 #include "xbase/error.h"
@@ -85,14 +87,77 @@ std::unique_ptr<ClientSession> ClientSession::Open(const std::string& basePath, 
     }
   }
   host::SetMainWnd(s->frame_.get());
-  s->manager_ = std::make_unique<CKXTaskManager>(s->c4_.get(), s->currentUser_, basePath, "", settings->country);
+  s->country_ = settings->country;
+  s->OpenTaskManager();
   CKXTaskManager::PopulateUserLists();
   custom::EnsureIssueFilterFunctions(s->c4_->functions);
   return s;
 }
 
+CKXTaskManager& ClientSession::OpenTaskManager() {
+  auto manager = std::make_unique<CKXTaskManager>(c4_.get(), currentUser_, basePath_, "", country_);
+  manager->SetChangeHooks(this);
+  managers_.push_back(std::move(manager));
+  return *managers_.back();
+}
+
+bool ClientSession::CloseTaskManager(CKXTaskManager& manager) {
+  auto it = std::find_if(managers_.begin(), managers_.end(), [&](const auto& m) { return m.get() == &manager; });
+  if (it == managers_.end() || managers_.size() == 1) return false;
+  (*it)->OnDestroy();
+  managers_.erase(it);  // deletes the shared user map with the manager
+  NotifyUserListChanged();
+  return true;
+}
+
+std::vector<CKXTaskManager*> ClientSession::TaskManagers() const {
+  std::vector<CKXTaskManager*> managers;
+  for (const auto& manager : managers_) managers.push_back(manager.get());
+  return managers;
+}
+
+bool ClientSession::SwitchUser(const std::string& id, std::string& error) {
+  const std::string user = user_text::Trim(id);
+  if (user.empty()) {
+    error = "no user id given";
+    return false;
+  }
+  try {
+    xbase::CodePage(d4code_page(accounts_)).FromUtf8(user, "the user name");
+  } catch (const xbase::Error& e) {
+    error = e.what();
+    return false;
+  }
+  currentUser_ = user;
+  frame_->SetCurrentUser(user);
+  for (CKXTaskManager* manager : TaskManagers()) manager->OnSettingChange(task_manager_text::kIdentityChange);
+  return true;
+}
+
+void ClientSession::NotifyIssueTypesChanged() {
+  for (CKXTaskManager* manager : TaskManagers()) manager->IssueTypesHasChanged();
+}
+
+void ClientSession::NotifyUserListChanged() {
+  for (CKXTaskManager* manager : TaskManagers()) manager->UserListChanged();
+}
+
+void ClientSession::NotifyDocumentContextChanged() {
+  for (CKXTaskManager* manager : TaskManagers()) manager->OnDocumentContextChanged();
+}
+
+void ClientSession::RaiseChange(int kind, std::uint32_t userKey) {
+  const D4CHANGE change{userKey};
+  // A window may reload while the change is delivered; the list itself does not change.
+  for (CKXTaskManager* manager : TaskManagers()) manager->DatabaseChanged(&change, kChangeNotification | (kind << 16));
+}
+
+void ClientSession::RaiseUsersOrTypesChanged() {
+  for (CKXTaskManager* manager : TaskManagers()) manager->DatabaseChanged(nullptr, kChangeUsersOrTypes);
+}
+
 ClientSession::~ClientSession() {
-  manager_.reset();  // deletes the process-wide user map
+  while (!managers_.empty()) managers_.pop_back();  // the last one deletes the process-wide user map
   if (frame_ && host::KXGetMainWnd() == frame_.get()) host::SetMainWnd(nullptr);
   c4_.reset();  // closes the tables
 }

@@ -4,14 +4,11 @@
 #include <filesystem>
 
 #include "app/client_session.h"
-#include "app/client_views.h"
-#include "app/issue_grid_columns.h"
-#include "custom/filter_text.h"
-#include "custom/issue_types.h"
 #include "platform/ascii_case.h"
 #include "platform/guid.h"
 #include "platform/profile.h"
 #include "window/task_manager.h"
+#include "window/task_user_map.h"
 #include "xbase/codebase.h"
 
 namespace app {
@@ -36,29 +33,52 @@ std::string ClientBaseFromPath(const std::string& path) {
   return path;
 }
 
-MainWindowModel::MainWindowModel(std::string user)
-    : user_(std::move(user)), grid_(std::make_unique<grid::CSelectBrowse>()) {}
+// What the windows of one open file share.
+struct MainWindowModel::OpenFile {
+  std::unique_ptr<ClientSession> session;
+  std::string basePath;
+  std::vector<DocumentItem> documents;
+  int windowsMade = 1;
+};
 
-MainWindowModel::~MainWindowModel() {
-  grid_.reset();
-  data_.reset();
+MainWindowModel::MainWindowModel(std::string user) : user_(std::move(user)) {}
+
+MainWindowModel::~MainWindowModel() { Close(); }
+
+void MainWindowModel::Close() {
+  if (!file_) return;
+  // Other windows still show the file: only this one's Issues window goes.
+  if (file_.use_count() > 1) file_->session->CloseTaskManager(*manager_);
+  manager_ = nullptr;
+  file_.reset();
+}
+
+const std::string& MainWindowModel::BasePath() const {
+  static const std::string none;
+  return file_ ? file_->basePath : none;
 }
 
 std::string MainWindowModel::Title() const {
-  if (!session_) return "Papyrel";
-  return "Papyrel - " + std::filesystem::path(basePath_).filename().string();
+  if (!file_) return "Papyrel";
+  std::string title = "Papyrel - " + std::filesystem::path(file_->basePath).filename().string();
+  if (number_ > 1) title += ":" + std::to_string(number_);
+  return title;
+}
+
+ClientSession* MainWindowModel::Session() const { return file_ ? file_->session.get() : nullptr; }
+
+const std::vector<DocumentItem>& MainWindowModel::Documents() const {
+  static const std::vector<DocumentItem> none;
+  return file_ ? file_->documents : none;
 }
 
 bool MainWindowModel::Open(const std::string& path, std::string& error) {
   std::string base = ClientBaseFromPath(path);
   auto session = ClientSession::Open(base, user_.empty() ? LoginName() : user_, error);
   if (!session) return false;
-  auto views = LoadClientViews(*session, error);
-  if (!views) return false;
 
-  // The documents of the file, for the side list and the document column.
+  // The documents of the file, for the side list.
   std::vector<DocumentItem> documents;
-  IssueColumnContext context;
   DATA4* sh = session->Documents();
   auto saved = d4save_state(sh);
   d4tag_select(sh, d4tag(sh, "t5"));
@@ -68,89 +88,100 @@ bool MainWindowModel::Open(const std::string& path, std::string& error) {
     std::string description = Trimmed(f4str(d4field(sh, "sch_desc")));
     DocumentItem item{Trimmed(f4str(d4field(sh, "kxguid"))), schedule};
     if (!description.empty()) item.text += (item.text.empty() ? "" : " ") + description;
-    context.documents[item.id] = item.text;
     documents.push_back(std::move(item));
   }
   d4restore_state(sh, saved);
-  for (const custom::TypeListItem& type : custom::ListIssueTypes(views->shared))
-    context.types.emplace_back(type.id, type.name);
+  session->Frame().SetSelectedDocuments({});
 
-  std::vector<ViewItem> viewItems;
-  for (const custom::ViewInfo& view : views->views) viewItems.push_back({view.text.id, view.text.name});
-
-  grid_ = std::make_unique<grid::CSelectBrowse>();
-  data_ = std::make_unique<grid::CCodebaseDataSet>(session->Issues());
-  session_ = std::move(session);
-  basePath_ = base;
-  documents_ = std::move(documents);
-  views_ = std::move(viewItems);
-  AddIssueColumns(*grid_, context);
-  grid_->SetInsertRowText("Click here to add a new issue");
-  grid_->SetProcessURL("kx:issues");
-  grid_->SetDataSet(data_.get(), false);
-  session_->Frame().SetSelectedDocuments({});
-  viewId_ = std::any_of(views_.begin(), views_.end(), [](const ViewItem& v) { return v.id == "user"; })
-                ? "user"
-                : (views_.empty() ? std::string() : views_.front().id);
+  Close();
+  auto file = std::make_shared<OpenFile>();
+  file->session = std::move(session);
+  file->basePath = base;
+  file->documents = std::move(documents);
+  file_ = std::move(file);
+  manager_ = &file_->session->TaskManager();
+  number_ = 1;
   if (remembersRecent_) AddRecent(base);
-  std::string viewError;
-  if (!viewId_.empty() && !ApplyView(viewError)) error = viewError;
+  if (fileOpened_) fileOpened_(base);
   return true;
 }
 
-bool MainWindowModel::SelectView(const std::string& id, std::string& error) {
-  if (std::none_of(views_.begin(), views_.end(), [&](const ViewItem& v) { return v.id == id; })) {
-    error = "no view '" + id + "'";
-    return false;
-  }
-  std::string previous = viewId_;
-  viewId_ = id;
-  if (!ApplyView(error)) {
-    viewId_ = previous;
-    return false;
-  }
-  return true;
+std::unique_ptr<MainWindowModel> MainWindowModel::NewWindow() const {
+  if (!file_) return nullptr;
+  auto window = std::make_unique<MainWindowModel>(user_);
+  window->file_ = file_;
+  window->manager_ = &file_->session->OpenTaskManager();
+  window->number_ = ++file_->windowsMade;
+  window->remembersRecent_ = remembersRecent_;
+  window->fileOpened_ = fileOpened_;
+  return window;
 }
 
-bool MainWindowModel::ApplyView(std::string& error) {
-  if (!session_) return false;
-  auto views = LoadClientViews(*session_, error);
-  if (!views) return false;
-  const custom::ViewInfo* view = FindView(*views, viewId_);
-  if (!view) {
-    error = "no view '" + viewId_ + "'";
-    return false;
-  }
-  grid_->SetProcessName("issues" + view->text.id);
-  std::string filter = custom::ExpandViewFilter(view->text.filter, custom::CurrentFilterContext());
-  if (!data_->SetFilter(filter, error)) return false;
-  grid_->SetVisibleColumns(view->text.columns);
-  grid_->EnableGrouping(true);
-  grid_->SetSortAndGroupFields(view->text.sort, view->text.grouping);
-  // Another view starts at its first row.
-  grid_->ClearSelection();
-  if (grid_->GetRowCount() > 0) grid_->ClickRow(0, false, false);
-  return true;
-}
-
-bool MainWindowModel::SelectDocuments(const std::vector<int>& indexes, std::string& error) {
-  if (!session_) return false;
+void MainWindowModel::SelectDocuments(const std::vector<int>& indexes) {
+  if (!file_) return;
   std::vector<platform::Guid> selected;
   for (int i : indexes) {
-    if (i < 0 || i >= static_cast<int>(documents_.size())) continue;
-    if (auto guid = platform::Base64toGUIDA(documents_[i].id)) selected.push_back(*guid);
+    if (i < 0 || i >= static_cast<int>(file_->documents.size())) continue;
+    if (auto guid = platform::Base64toGUIDA(file_->documents[static_cast<std::size_t>(i)].id)) selected.push_back(*guid);
   }
-  session_->Frame().SetSelectedDocuments(std::move(selected));
-  session_->TaskManager().OnDocumentContextChanged();
-  return ApplyView(error);
+  file_->session->Frame().SetSelectedDocuments(std::move(selected));
+  file_->session->NotifyDocumentContextChanged();
 }
 
-CKXTaskManager* MainWindowModel::TaskManager() const { return session_ ? &session_->TaskManager() : nullptr; }
+std::vector<int> MainWindowModel::SelectedDocuments() const {
+  std::vector<int> indexes;
+  if (!file_) return indexes;
+  for (const platform::Guid& guid : file_->session->Frame().GetSelectedDocuments()) {
+    const std::string id = platform::GUIDtoBase64A(guid);
+    for (std::size_t i = 0; i < file_->documents.size(); ++i)
+      if (file_->documents[i].id == id) indexes.push_back(static_cast<int>(i));
+  }
+  std::sort(indexes.begin(), indexes.end());
+  return indexes;
+}
 
-std::string MainWindowModel::StatusText() const {
-  if (!session_) return "No client file open";
-  long rows = grid_->GetRowCount();
-  return std::to_string(rows) + (rows == 1 ? " issue" : " issues");
+int MainWindowModel::DocumentForLink(const std::string& link) const {
+  constexpr std::string_view kScheme = "kx:";
+  if (!file_ || link.size() <= kScheme.size() || !platform::EqualsIgnoringAsciiCase(link.substr(0, 3), kScheme))
+    return -1;
+  const std::string id = Trimmed(link.substr(kScheme.size(), link.find('#') - kScheme.size()));
+  for (std::size_t i = 0; i < file_->documents.size(); ++i)
+    if (!id.empty() && file_->documents[i].id == id) return static_cast<int>(i);
+  return -1;
+}
+
+std::vector<UserItem> MainWindowModel::Users() const {
+  std::vector<UserItem> users;
+  if (!file_) return users;
+  const KXTaskUserMap* map = CKXTaskManager::UserMap();
+  if (!map) map = CKXTaskManager::PopulateUserLists();
+  if (!map) return users;
+  for (long i = 0; i < map->Count(); ++i) {
+    std::string id, name;
+    if (!map->GetAt(i, id, name)) continue;
+    if (id == KXTaskUserMap::kEveryoneId || id == KXTaskUserMap::kNoneId || id == KXTaskUserMap::kAddNewUserId ||
+        id.rfind(KXTaskUserMap::kGroupPrefix, 0) == 0)
+      continue;
+    users.push_back({id, name});
+  }
+  return users;
+}
+
+std::string MainWindowModel::CurrentUser() const { return file_ ? file_->session->CurrentUser() : std::string(); }
+
+bool MainWindowModel::SwitchUser(const std::string& id, std::string& error) {
+  if (!file_) {
+    error = "no client file open";
+    return false;
+  }
+  const std::vector<UserItem> users = Users();
+  auto user = std::find_if(users.begin(), users.end(),
+                           [&](const UserItem& u) { return platform::EqualsIgnoringAsciiCase(u.id, id); });
+  if (user == users.end()) {
+    error = "'" + id + "' is not a user of this client file";
+    return false;
+  }
+  return file_->session->SwitchUser(user->id, error);
 }
 
 std::vector<std::string> MainWindowModel::RecentFiles() const {

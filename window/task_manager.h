@@ -10,6 +10,7 @@
 // the rest is defined in the files task_manager_*.cpp of the window library.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "window/task_page.h"
 #include "window/task_tab_info.h"
 #include "window/task_user_map.h"
+#include "window/view_change_hooks.h"
 
 struct CODE4;
 struct D4CHANGE;
@@ -30,7 +32,6 @@ class AddUserDialogRunner;
 class ColorChooser;
 class IssueViewsDialogRunner;
 class IssueTypesDialogRunner;
-class ViewChangeHooks;
 class ViewEditorRunner;
 namespace host { class CXMLValueCollection; }
 
@@ -218,8 +219,12 @@ class CKXTaskManager : public IssueTaskContext {
   int OnReAddCustomPages(int wParam);
   // A change the host delivers (flags: view_change_hooks.h).
   void DatabaseChanged(const D4CHANGE* change, int flags);
-  // Reads the views again and rebuilds the tabs.
+  // Reads the views again and rebuilds the tabs, then tells the window on
+  // screen (SetTabsReloadedHandler).
   void ReloadCustomPages();
+  // What to call after ReloadCustomPages: the reload may come from another
+  // Issues window or another user signing in. Null: nothing.
+  void SetTabsReloadedHandler(std::function<void()> handler) { tabsReloaded_ = std::move(handler); }
   void IssueTypesHasChanged();
   // Customize Types: runs the Issue Types dialog through the installed runner
   // (not owned; null: nothing opens); on OK the type lists of every page
@@ -227,6 +232,12 @@ class CKXTaskManager : public IssueTaskContext {
   bool CustomizeTypes();
   void SetTypesDialogRunner(IssueTypesDialogRunner* runner) { typesDialogRunner_ = runner; }
   void UserListChanged();
+  // Users or issue types were changed here: every Issues window of the
+  // session is told (through the change hooks), this one included. Inline,
+  // so that the users part needs nothing of the window library.
+  void AnnounceUsersOrTypesChanged() {
+    if (changeHooks_) changeHooks_->RaiseUsersOrTypesChanged();
+  }
   // The document selected in the host changed: pages whose filter names the
   // selected document store it and filter again.
   void OnDocumentContextChanged();
@@ -359,6 +370,7 @@ class CKXTaskManager : public IssueTaskContext {
   ViewChangeHooks* changeHooks_ = nullptr;
   ViewEditorRunner* viewEditorRunner_ = nullptr;
   IssueTypesDialogRunner* typesDialogRunner_ = nullptr;
+  std::function<void()> tabsReloaded_;
 
   // The editor registry, in the order editors were registered.
   struct EditorEntry {

@@ -296,6 +296,7 @@ void CKXTaskManager::DatabaseChanged(const D4CHANGE* change, int flags) {
 void CKXTaskManager::ReloadCustomPages() {
   LoadCustomPages();
   SelChangeTab();
+  if (tabsReloaded_) tabsReloaded_();
 }
 
 void CKXTaskManager::IssueTypesHasChanged() {

@@ -78,8 +78,10 @@ int CKXTaskManager::OnNewUser(std::string& id, std::string& name) {
   }
   id = newId;
   name = fullName;
-  // The pages' assignee lists read the rebuilt map when they next fill.
+  // The pages' assignee lists read the rebuilt map when they next fill; the
+  // other Issues windows reload theirs.
   PopulateUserLists();
+  AnnounceUsersOrTypesChanged();
   return 1;
 }
 

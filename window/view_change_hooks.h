@@ -25,4 +25,8 @@ class ViewChangeHooks {
   // Raised with kViewsChangeKind; `userKey` 0 reaches every Issues window,
   // another key only those of the user with that key.
   virtual void RaiseChange(int kind, std::uint32_t userKey) = 0;
+  // Users or issue types changed in one window (a user added from an
+  // assignee list, the types customised): the host reports it to every
+  // Issues window with kChangeUsersOrTypes.
+  virtual void RaiseUsersOrTypesChanged() {}
 };

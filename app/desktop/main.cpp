@@ -5,11 +5,15 @@
 #include <QDialog>
 #include <QCommandLineParser>
 #include <QScreen>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 #include "app/client_session.h"
+#include "app/scripting/scripting_loader.h"
 #include "app/desktop/main_window.h"
 #include "host/host_services.h"
 #include "host/ui/qt_host_services.h"
@@ -42,10 +46,22 @@ int main(int argc, char** argv) {
 
   host::ui::QtHostServices services;
   host::ScopedHostServices scopedServices(services);
-  app::MainWindowModel model(parser.value(user).toStdString());
+  // The host loads its scripting library at start, when this build made it,
+  // so that the issue events reach the scripts (and the event log).
+  std::string scriptingError;
+  const std::optional<app::LoadedScripting> scripting = app::LoadedScripting::Load("", scriptingError);
+  auto owned = std::make_unique<app::MainWindowModel>(parser.value(user).toStdString());
+  app::MainWindowModel& model = *owned;
   const bool shooting = parser.isSet(screenshot);
   model.SetRemembersRecent(!shooting);
-  app::desktop::MainWindow window(model);
+  if (scripting) model.SetFileOpenedHandler([&scripting](const std::string& base) { scripting->SetClientFile(base); });
+  // Deleted when closed; the other windows of the file go on without it.
+  auto* mainWindow = new app::desktop::MainWindow(std::move(owned));
+  app::desktop::MainWindow& window = *mainWindow;
+  struct DeleteAtExit {
+    QPointer<app::desktop::MainWindow> window;
+    ~DeleteAtExit() { delete window; }
+  } deleteAtExit{mainWindow};
 
   QString base;
   if (!parser.positionalArguments().isEmpty()) base = parser.positionalArguments().front();
@@ -110,5 +126,11 @@ int main(int argc, char** argv) {
   }
   window.resize(1200, 700);
   window.show();
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  // The windows still open close their files (closed ones are deleted already).
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* open = qobject_cast<app::desktop::MainWindow*>(widget)) delete open;
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (scripting) scripting->SetClientFile("");
+  return status;
 }

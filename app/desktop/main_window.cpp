@@ -12,8 +12,10 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "grid/ui/grid_item_model.h"
+#include "host/host_services.h"
 #include "grid/ui/menu_builder.h"
 #include "window/task_browse.h"
 #include "window/task_manager.h"
@@ -23,6 +25,11 @@
 #include "window/ui/task_grid_view.h"
 
 namespace app::desktop {
+
+MainWindow::MainWindow(std::unique_ptr<MainWindowModel> model) : MainWindow(*model) {
+  ownedModel_ = std::move(model);
+  setAttribute(Qt::WA_DeleteOnClose);
+}
 
 MainWindow::MainWindow(MainWindowModel& model, QWidget* parent) : QMainWindow(parent), model_(model) {
   setWindowTitle(kProgramTitle);
@@ -53,6 +60,9 @@ MainWindow::MainWindow(MainWindowModel& model, QWidget* parent) : QMainWindow(pa
   setCentralWidget(splitter_);
   status_ = new QLabel(this);
   statusBar()->addWidget(status_);
+  user_ = new QLabel(this);
+  user_->setObjectName("userLabel");
+  statusBar()->addPermanentWidget(user_);
   BuildMenus();
   Reload();
 }
@@ -60,6 +70,7 @@ MainWindow::MainWindow(MainWindowModel& model, QWidget* parent) : QMainWindow(pa
 MainWindow::~MainWindow() {
   // The Issues window goes before the file's manager it shows.
   delete issues_;
+  issues_ = nullptr;
   if (CKXTaskManager* manager = model_.TaskManager()) {
     manager->OnDestroy();
     manager->SetEditorFactory(nullptr);
@@ -71,6 +82,8 @@ void MainWindow::BuildMenus() {
   QAction* open = file->addAction("&Open...", this, &MainWindow::OnOpen);
   open->setShortcut(QKeySequence::Open);
   recentMenu_ = file->addMenu("Recent &Files");
+  file->addSeparator();
+  switchUser_ = file->addAction("Switch &User...", this, &MainWindow::OnSwitchUser);
   file->addSeparator();
   QAction* quit = file->addAction("E&xit", this, &QWidget::close);
   quit->setShortcut(QKeySequence::Quit);
@@ -110,6 +123,10 @@ void MainWindow::BuildMenus() {
   toolbar->addAction(defaults);
   toolbar->addAction(colour);
 
+  windowMenu_ = menuBar()->addMenu("&Window");
+  connect(windowMenu_, &QMenu::aboutToShow, this, &MainWindow::RebuildWindowMenu);
+  RebuildWindowMenu();
+
   QMenu* help = menuBar()->addMenu("&Help");
   help->addAction("&About Papyrel...", this, &MainWindow::OnAbout);
 }
@@ -127,8 +144,11 @@ void MainWindow::RebuildRecentMenu() {
 }
 
 bool MainWindow::OpenClientFile(const QString& path, std::string* error) {
-  // The Issues window of the file open now goes first: opening another file
-  // closes that file's manager.
+  // One client file at a time: the other windows of the file open now close,
+  // and this one's Issues window goes first (opening another file closes
+  // that file's manager).
+  for (MainWindow* other : FileWindows())
+    if (other != this) other->close();
   delete issues_;
   issues_ = nullptr;
   std::string why;
@@ -153,13 +173,22 @@ void MainWindow::Reload() {
     issues_ = new window_ui::IssuesWindow(*manager, issuesHost_);
     issuesHost_->layout()->addWidget(issues_);
     connect(issues_->Tabs(), &QTabBar::currentChanged, this, &MainWindow::UpdateStatus);
+    connect(issues_, &window_ui::IssuesWindow::TabsReloaded, this, &MainWindow::UpdateStatus);
   }
+  InstallLinkHandler();
+
   for (QAction* action : findChild<QToolBar*>("issuesToolBar")->actions()) action->setEnabled(issues_ != nullptr);
+  switchUser_->setEnabled(model_.IsOpen());
   loading_ = false;
   UpdateStatus();
 }
 
+QString MainWindow::UserText() const {
+  return model_.IsOpen() ? QString("User: %1").arg(QString::fromStdString(model_.CurrentUser())) : QString();
+}
+
 void MainWindow::UpdateStatus() {
+  user_->setText(UserText());
   window_ui::TaskGridView* view = issues_ ? issues_->CurrentGridView() : nullptr;
   if (!view) {
     status_->setText(model_.IsOpen() ? QString() : "No client file open");
@@ -198,13 +227,14 @@ void MainWindow::OnDocumentsSelected() {
   std::vector<int> rows;
   for (const QModelIndex& index : documents_->selectionModel()->selectedRows()) rows.push_back(index.row());
   std::sort(rows.begin(), rows.end());
-  std::string error;
-  if (!model_.SelectDocuments(rows, error)) ShowError(error);
+  model_.SelectDocuments(rows);
+  for (MainWindow* window : FileWindows())
+    if (window != this) window->ShowSelectedDocuments();
   UpdateStatus();
 }
 
 void MainWindow::ShowError(const std::string& error) {
-  QMessageBox::warning(this, kProgramTitle, QString::fromStdString(error));
+  host::KXMessageBox(error, host::MB_OK | host::MB_ICONWARNING, kProgramTitle);
 }
 
 }  // namespace app::desktop

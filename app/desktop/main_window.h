@@ -1,8 +1,12 @@
 #pragma once
-// The desktop host's main window: the menus (File, Edit, Issues, Help) and a
-// toolbar, the client file's documents in a side list, and the file's Issues
-// window (a tab per view). The logic is MainWindowModel's and the task
-// manager's; this is their Qt view.
+// The desktop host's main window: the menus (File, Edit, Issues, Window,
+// Help) and a toolbar, the client file's documents in a side list, and the
+// file's Issues window (a tab per view). The logic is MainWindowModel's and
+// the task manager's; this is their Qt view.
+//
+// Window > New Window opens another main window over the same file; the
+// windows of one file share the selected documents and the signed-in user,
+// and each shows the others' changes of views at once.
 
 #include <QMainWindow>
 #include <memory>
@@ -28,7 +32,11 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
   explicit MainWindow(MainWindowModel& model, QWidget* parent = nullptr);
+  // A window that owns its model; it is deleted when closed.
+  explicit MainWindow(std::unique_ptr<MainWindowModel> model);
   ~MainWindow() override;
+
+  MainWindowModel& Model() const { return model_; }
 
   // Opens a client file; a failure is shown in a message box (unless quiet,
   // when it is returned in `error`). True when it opened.
@@ -40,26 +48,52 @@ class MainWindow : public QMainWindow {
   void NewIssue();
   void DefaultViews();
   void SetAlternateColor();
+  // Window > New Window: another main window over this file, shown; null
+  // when no file is open.
+  MainWindow* NewWindow();
+  // File > Switch User...: signs `id` in (a message box says why not).
+  bool SwitchUser(const QString& id);
+  // Selects the document a "kx:" link names in the side list (and so makes
+  // it the host's selected document); false when the file has no such document.
+  bool FollowLink(const std::string& link);
+  // The main windows over this window's file, this one included, in the
+  // order they were made.
+  QList<MainWindow*> FileWindows() const;
+  // The signed-in user, as the status bar shows it.
+  QString UserText() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildMenus();
   void RebuildRecentMenu();
+  void RebuildWindowMenu();
   void Reload();
+  void ReleaseFile();
+  void InstallLinkHandler();
   void OnOpen();
+  void OnSwitchUser();
   void OnAbout();
   void OnDocumentsSelected();
+  // Shows the host's selected documents in the side list.
+  void ShowSelectedDocuments();
   void ShowError(const std::string& error);
   void UpdateStatus();
 
+  std::unique_ptr<MainWindowModel> ownedModel_;
   MainWindowModel& model_;
   QSplitter* splitter_;
   QListWidget* documents_;
   QLabel* status_;
+  QLabel* user_;
   QWidget* issuesHost_;
   window_ui::IssuesWindow* issues_ = nullptr;
   std::unique_ptr<window_ui::IssueEditorFactory> editorFactory_;
   QMenu* recentMenu_ = nullptr;
   QMenu* editMenu_ = nullptr;
+  QMenu* windowMenu_ = nullptr;
+  QAction* switchUser_ = nullptr;
   bool loading_ = false;
 };
 

@@ -24,13 +24,17 @@ struct EditorLog {
   std::vector<std::string> issueIds;
   int position = -2;
   bool deleted = false;
+  std::vector<std::string>* events = nullptr;  // the order of closes and deletions, when set
 };
 
 class FakeEditor : public TaskEditor {
  public:
   FakeEditor(CKXTaskManager& manager, std::shared_ptr<EditorLog> log, int modalResult, std::string refNo)
       : manager_(manager), log_(std::move(log)), modalResult_(modalResult), refNo_(std::move(refNo)) {}
-  ~FakeEditor() override { log_->deleted = true; }
+  ~FakeEditor() override {
+    log_->deleted = true;
+    if (log_->events) log_->events->push_back("editor deleted");
+  }
   void SetNewIssueId(const std::string& id) override { log_->newIssueId = id; }
   int DoModal() override { return modalResult_; }
   void SetOpenIssueProperties(IssueChangedCallback, void*, int, const std::vector<std::string>& ids,
@@ -49,7 +53,10 @@ class FakeEditor : public TaskEditor {
     ++log_->cancels;
     manager_.RemoveEdit(this);
   }
-  void Close() override { ++log_->closes; }
+  void Close() override {
+    ++log_->closes;
+    if (log_->events) log_->events->push_back("editor asked to close");
+  }
   bool IsWindow() const override { return true; }
   std::string GetCurRefNo() const override { return refNo_; }
 
@@ -224,6 +231,60 @@ TEST_F(EditorRegistry, DestroyingTheWindowAsksEditorsToClose) {
   EXPECT_EQ(editors_.made[1]->closes, 1);
   manager_.reset();  // editors still registered go with the manager
   EXPECT_TRUE(editors_.made[0]->deleted);
+}
+
+// A page's grid that says, when it goes, whether the manager still knew its
+// session and the shared user map was still there.
+struct LoggingPages : TaskPageFactory {
+  std::vector<std::string>* events = nullptr;
+  struct Grid : TaskPageGrid {
+    Grid(std::vector<std::string>& e, CKXTaskManager& m, std::string v) : events(e), manager(m), view(std::move(v)) {}
+    ~Grid() override {
+      events.push_back("page " + view + " deleted" + (manager.GetCodeBase() ? ", session known" : "") +
+                       (CKXTaskManager::UserMap() ? ", user map there" : ""));
+    }
+    void ApplySortAndGrouping(const std::string&, const std::string&) override {}
+    void Deactivate() override {}
+    void ReloadAssignees() override {}
+    void ReloadIssueTypes() override {}
+    void ReapplyFilter(const std::string&) override {}
+    void SetAlternateColor(unsigned long) override {}
+    std::vector<std::string>& events;
+    CKXTaskManager& manager;
+    std::string view;
+  };
+  std::unique_ptr<TaskPageGrid> CreateGrid(CKXTaskManager& manager, const CKXTaskPage& page) override {
+    return std::make_unique<Grid>(*events, manager, page.GetView().id);
+  }
+};
+
+TEST_F(EditorRegistry, ClosingOneOfTwoWindowsInOrderLeavesTheOtherToRebuildTheUserMap) {
+  frame_.users = {{"jdoe", "John Doe"}};
+  CKXTaskManager other(&c4_, "jdoe", "Acme", "", "");
+  ASSERT_TRUE(other.OnInitialUpdate());
+  std::vector<std::string> events;
+  LoggingPages pages;
+  pages.events = &events;
+  manager_->SetPageFactory(&pages);
+  ASSERT_TRUE(manager_->OnInitialUpdate());
+  ASSERT_GE(manager_->GetShownViews().size(), 2u);
+  const std::string first = manager_->GetShownViews()[0].id, second = manager_->GetShownViews()[1].id;
+  manager_->SelectTab(1);  // the pages of the first two tabs are made
+  manager_->OpenTasks({kIssueA});
+  editors_.made[0]->events = &events;
+
+  manager_->OnDestroy();  // the window goes: its editors are asked to close
+  manager_.reset();       // then the manager
+  EXPECT_EQ(events, (std::vector<std::string>{"editor asked to close",
+                                              "page " + second + " deleted, session known, user map there",
+                                              "page " + first + " deleted, session known, user map there",
+                                              "editor deleted"}));
+  // The shared map went with it; the other window's next reload builds it again.
+  EXPECT_EQ(CKXTaskManager::UserMap(), nullptr);
+  other.UserListChanged();
+  ASSERT_NE(CKXTaskManager::UserMap(), nullptr);
+  EXPECT_GE(CKXTaskManager::UserMap()->GetIndex("jdoe"), 0);
+  EXPECT_EQ(other.GetCodeBase(), &c4_);
 }
 
 TEST_F(EditorRegistry, CreatedByKeepsTheTablePosition) {

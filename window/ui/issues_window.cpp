@@ -109,10 +109,17 @@ IssuesWindow::IssuesWindow(CKXTaskManager& manager, QWidget* parent)
   else manager_.OnInitialUpdate();
   connect(tabs_, &QTabBar::currentChanged, this, &IssuesWindow::OnTabChanged);
   tabs_->setContextMenuPolicy(Qt::DefaultContextMenu);
+  // Another Issues window's change of views, or another user signing in,
+  // rebuilds the manager's tabs: show them.
+  manager_.SetTabsReloadedHandler([this] {
+    Refresh();
+    emit TabsReloaded();
+  });
   Refresh();
 }
 
 IssuesWindow::~IssuesWindow() {
+  manager_.SetTabsReloadedHandler(nullptr);
   manager_.SetPageFactory(nullptr);
   manager_.SetTypesDialogRunner(nullptr);
 }

@@ -49,6 +49,11 @@ class IssuesWindow : public QWidget {
   // The context menu at a point in the window (over a tab or not), as it pops up.
   std::unique_ptr<QMenu> MakeContextMenu(const QPoint& position);
 
+ signals:
+  // The manager rebuilt its tabs (after a change of views in any Issues
+  // window, or another user signing in); the window shows them already.
+  void TabsReloaded();
+
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
 

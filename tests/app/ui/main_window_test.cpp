@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QTabBar>
 #include <QListWidget>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 #include <sstream>
 
@@ -14,27 +16,25 @@
 #include "window/task_manager.h"
 #include "window/ui/issues_window.h"
 #include "window/ui/task_grid_view.h"
+#include "host/main_frame.h"
+#include "platform/guid.h"
 #include "platform/profile.h"
 #include "tests/app/run_program.h"
+#include "tests/app/sample_client_test.h"
 #include "tests/support/recording_services.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public app_test::SampleClientTest {
  protected:
-  void SetUp() override {
-    platform::SetProfilePaths(dir.File("profile.ini"), dir.File("version.ini"));
-    base = dir.File("acme");
-    std::ostringstream out, err;
-    ASSERT_EQ(app::InitCommand({base, "", "mvries"}, out, err), 0) << err.str();
-    ASSERT_EQ(app::SampleCommand({base, 60, 7, "mvries"}, out, err), 0) << err.str();
+  QStringList TabTexts(const app::desktop::MainWindow& window) const {
+    QStringList texts;
+    for (int i = 0; i < window.Issues()->Tabs()->count(); ++i) texts << window.Issues()->Tabs()->tabText(i);
+    return texts;
   }
-  void TearDown() override { platform::SetProfilePaths("", ""); }
 
-  testing_support::TempDir dir;
   testing_support::ScopedRecordingServices services;
-  std::string base;
 };
 
 }  // namespace
@@ -62,7 +62,7 @@ TEST_F(MainWindowTest, ShowsTheIssuesWindowAndFollowsTheChosenDocuments) {
   const long before = window.Issues()->CurrentGridView()->Grid().GetRowCount();
   window.DocumentList()->setCurrentRow(1);
   const long after = window.Issues()->CurrentGridView()->Grid().GetRowCount();
-  EXPECT_LT(after, 60);
+  EXPECT_LT(after, kIssues);
   EXPECT_NE(after, before);
 
   // Default Views (Yes) keeps the default tabs.
@@ -73,7 +73,80 @@ TEST_F(MainWindowTest, ShowsTheIssuesWindowAndFollowsTheChosenDocuments) {
 
   QStringList menus;
   for (QAction* action : window.menuBar()->actions()) menus << action->text();
-  EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Issues", "&Help"}));
+  EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Issues", "&Window", "&Help"}));
+}
+
+TEST_F(MainWindowTest, ANewWindowShowsTheOthersChangeOfViewsAndGoesOnAlone) {
+  app::MainWindowModel model("mvries");
+  app::desktop::MainWindow window(model);
+  std::string error;
+  ASSERT_TRUE(window.OpenClientFile(QString::fromStdString(base), &error)) << error;
+  window.show();
+  QPointer<app::desktop::MainWindow> second = window.NewWindow();
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(second.data()));
+  EXPECT_EQ(second->windowTitle(), "Papyrel - acme:2");
+  EXPECT_EQ(window.FileWindows(), (QList<app::desktop::MainWindow*>{&window, second.data()}));
+  const QStringList tabs = TabTexts(*second);
+  ASSERT_GE(tabs.size(), 2);
+
+  // Hiding the first tab in one window takes it from the other's tab bar.
+  window.Issues()->HideCurrentView();
+  EXPECT_EQ(TabTexts(*second), tabs.mid(1));
+  EXPECT_EQ(TabTexts(window), tabs.mid(1));
+
+  // The side lists share the host's selected documents.
+  window.DocumentList()->setCurrentRow(2);
+  ASSERT_EQ(second->DocumentList()->selectedItems().size(), 1);
+  EXPECT_EQ(second->DocumentList()->row(second->DocumentList()->selectedItems()[0]), 2);
+
+  // The first window closes; the second still works on the file.
+  window.close();
+  EXPECT_EQ(window.Issues(), nullptr);
+  EXPECT_EQ(second->FileWindows(), (QList<app::desktop::MainWindow*>{second.data()}));
+  second->Issues()->ShowHiddenView(0);
+  EXPECT_EQ(TabTexts(*second).size(), tabs.size());
+  second->close();  // it deletes itself
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(second.isNull());
+}
+
+TEST_F(MainWindowTest, SwitchingUserChangesTheTabsAndTheStatusBar) {
+  app::MainWindowModel model("mvries");
+  app::desktop::MainWindow window(model);
+  std::string error;
+  ASSERT_TRUE(window.OpenClientFile(QString::fromStdString(base), &error)) << error;
+  window.show();
+  EXPECT_EQ(window.UserText(), "User: mvries");
+  const QStringList defaults = TabTexts(window);
+  window.Issues()->HideCurrentView();  // a view of mvries's own
+  ASSERT_EQ(TabTexts(window).size() + 1, defaults.size());
+
+  ASSERT_TRUE(window.SwitchUser("jdoe"));
+  EXPECT_EQ(window.findChild<QLabel*>("userLabel")->text(), "User: jdoe");
+  EXPECT_EQ(TabTexts(window), defaults);
+  ASSERT_TRUE(window.SwitchUser("mvries"));
+  EXPECT_EQ(TabTexts(window).size() + 1, defaults.size());
+
+  // Unknown ids are refused with a message.
+  services.Answer({host::IDOK});
+  EXPECT_FALSE(window.SwitchUser("nobody"));
+  EXPECT_EQ(window.UserText(), "User: mvries");
+}
+
+TEST_F(MainWindowTest, AFollowedLinkSelectsItsDocument) {
+  app::MainWindowModel model("mvries");
+  app::desktop::MainWindow window(model);
+  std::string error;
+  ASSERT_TRUE(window.OpenClientFile(QString::fromStdString(base), &error)) << error;
+  const std::string id = model.Documents()[3].id;
+  host::GetHostFrame()->OpenLink("kx:" + id + "#Issues;CC;A1;");  // as the grid or an editor follows it
+  QCoreApplication::processEvents();
+  ASSERT_EQ(window.DocumentList()->selectedItems().size(), 1);
+  EXPECT_EQ(window.DocumentList()->currentRow(), 3);
+  ASSERT_EQ(host::GetHostFrame()->GetSelectedDocuments().size(), 1u);
+  EXPECT_EQ(platform::GUIDtoBase64A(host::GetHostFrame()->GetSelectedDocuments()[0]), id);
+  EXPECT_FALSE(window.FollowLink("kx:unknown"));
 }
 
 TEST_F(MainWindowTest, ProgramWritesAScreenshot) {
