@@ -79,20 +79,20 @@ ViewColumnsDialog::ViewColumnsDialog(custom::CKXTaskViewEditColumns& model, QWid
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
 
-  const auto act = [this](void (custom::CKXTaskViewEditColumns::*handler)()) {
-    return [this, handler] {
-      (model_.*handler)();
-      Refresh();
-      (model_.Focus() == ids::kSelectedList ? selected_ : available_)->setFocus();
-    };
-  };
-  connect(add_, &QPushButton::clicked, this, act(&custom::CKXTaskViewEditColumns::OnAdd));
-  connect(remove_, &QPushButton::clicked, this, act(&custom::CKXTaskViewEditColumns::OnRemove));
-  connect(up_, &QPushButton::clicked, this, act(&custom::CKXTaskViewEditColumns::OnUp));
-  connect(down_, &QPushButton::clicked, this, act(&custom::CKXTaskViewEditColumns::OnDown));
-  connect(available_, &QListWidget::itemDoubleClicked, this, act(&custom::CKXTaskViewEditColumns::OnAdd));
-  connect(selected_, &QListWidget::itemDoubleClicked, this, act(&custom::CKXTaskViewEditColumns::OnRemove));
+  using Model = custom::CKXTaskViewEditColumns;
+  connect(add_, &QPushButton::clicked, this, [this] { Act(&Model::OnAdd); });
+  connect(remove_, &QPushButton::clicked, this, [this] { Act(&Model::OnRemove); });
+  connect(up_, &QPushButton::clicked, this, [this] { Act(&Model::OnUp); });
+  connect(down_, &QPushButton::clicked, this, [this] { Act(&Model::OnDown); });
+  connect(available_, &QListWidget::itemDoubleClicked, this, [this] { Act(&Model::OnAdd); });
+  connect(selected_, &QListWidget::itemDoubleClicked, this, [this] { Act(&Model::OnRemove); });
   Refresh();
+}
+
+void ViewColumnsDialog::Act(void (custom::CKXTaskViewEditColumns::*handler)()) {
+  (model_.*handler)();
+  Refresh();
+  (model_.Focus() == ids::kSelectedList ? selected_ : available_)->setFocus();
 }
 
 void ViewColumnsDialog::TakeSelection() {

@@ -25,6 +25,8 @@ class ViewColumnsDialog : public QDialog {
 
  private:
   void Refresh();
+  // Runs a button's handler, then redraws and moves the focus the model chose.
+  void Act(void (custom::CKXTaskViewEditColumns::*handler)());
   void TakeSelection();
   void UpdateButtons();
 
