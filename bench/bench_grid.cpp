@@ -130,64 +130,53 @@ void BM_QtSqlOpen(benchmark::State& state) {
   }
 }
 
-// Re-sorting an open grid by subject (no index), each iteration the other way.
-void BM_GridResort(benchmark::State& state) {
-  const auto rows = static_cast<std::uint64_t>(state.range(0));
-  GridSide side(TableOf(rows));
+// An open grid ordered again each iteration, alternating between two
+// orders (`change` gets true, then false, ...), beside the SQLite query with
+// the same ORDER BY reset into an open table view.
+template <typename Change>
+void GridReorder(benchmark::State& state, Change change) {
+  GridSide side(TableOf(static_cast<std::uint64_t>(state.range(0))));
   side.Open();
   grid::ui::GridView view(side.grid);
   view.resize(kWidth, kHeight);
-  bool descending = false;
+  bool flip = false;
   for (auto _ : state) {
-    descending = !descending;
-    side.grid.SetSortFields(descending ? "subject;-1;" : "subject;1;");
+    flip = !flip;
+    change(side.grid, flip);
     Paint(view);
   }
 }
 
-void BM_QtSqlResort(benchmark::State& state) {
-  const auto rows = static_cast<std::uint64_t>(state.range(0));
-  QSqlDatabase& db = DatabaseOf(rows);
+void QtSqlReorder(benchmark::State& state, const QString& orderA, const QString& orderB) {
+  QSqlDatabase& db = DatabaseOf(static_cast<std::uint64_t>(state.range(0)));
   QSqlQueryModel model;
   QTableView view;
   view.setModel(&model);
   view.resize(kWidth, kHeight);
-  bool descending = false;
+  bool flip = false;
   for (auto _ : state) {
-    descending = !descending;
-    model.setQuery(QSqlQuery(QString("SELECT %1%2ORDER BY type, subject %3").arg(kColumns, kWhere, descending ? "DESC" : "ASC"), db));
+    flip = !flip;
+    model.setQuery(QSqlQuery(QString("SELECT %1%2ORDER BY %3").arg(kColumns, kWhere, flip ? orderA : orderB), db));
     Paint(view);
   }
 }
+
+// Re-sorting an open grid by subject (no index), each iteration the other way.
+void BM_GridResort(benchmark::State& state) {
+  GridReorder(state, [](grid::CBrowse& grid, bool descending) {
+    grid.SetSortFields(descending ? "subject;-1;" : "subject;1;");
+  });
+}
+
+void BM_QtSqlResort(benchmark::State& state) { QtSqlReorder(state, "type, subject DESC", "type, subject ASC"); }
 
 // Regrouping an open grid: by status, then by type again.
 void BM_GridRegroup(benchmark::State& state) {
-  const auto rows = static_cast<std::uint64_t>(state.range(0));
-  GridSide side(TableOf(rows));
-  side.Open();
-  grid::ui::GridView view(side.grid);
-  view.resize(kWidth, kHeight);
-  bool byStatus = false;
-  for (auto _ : state) {
-    byStatus = !byStatus;
-    side.grid.SetGroupFields(byStatus ? "status;1;" : "type;1;");
-    Paint(view);
-  }
+  GridReorder(state, [](grid::CBrowse& grid, bool byStatus) { grid.SetGroupFields(byStatus ? "status;1;" : "type;1;"); });
 }
 
 void BM_QtSqlRegroup(benchmark::State& state) {
-  const auto rows = static_cast<std::uint64_t>(state.range(0));
-  QSqlDatabase& db = DatabaseOf(rows);
-  QSqlQueryModel model;
-  QTableView view;
-  view.setModel(&model);
-  view.resize(kWidth, kHeight);
-  bool byStatus = false;
-  for (auto _ : state) {
-    byStatus = !byStatus;
-    model.setQuery(QSqlQuery(QString("SELECT %1%2ORDER BY %3, dueon, id").arg(kColumns, kWhere, byStatus ? "status" : "type"), db));
-    Paint(view);
-  }
+  QtSqlReorder(state, "status, dueon, id", "type, dueon, id");
 }
 
 // What the open grid holds: its rows, selection and groups, without widgets.

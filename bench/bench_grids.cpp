@@ -12,15 +12,13 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QSqlDatabase>
-#include <QSqlQueryModel>
-#include <QTableView>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/support/issue_rows.h"
+#include "bench/support/qt_sql_peer.h"
 #include "bench/support/ratio_report.h"
 #include "bench/support/sqlite_issues.h"
 #include "bench/support/temp_folder.h"
@@ -96,29 +94,10 @@ void BM_GridOpenMyOutstandingIssues(benchmark::State& state) {
 }
 
 void BM_QtSqlOpenMyOutstandingIssues(benchmark::State& state) {
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench");
-    db.setDatabaseName(QString::fromStdString(SqliteFile()));
-    if (!db.open()) throw std::runtime_error("cannot open the SQLite peer");
-    long rows = 0;
-    for (auto _ : state) {
-      QSqlQueryModel model;
-      model.setQuery(
-          "SELECT docid, id, subject, type, assignedto, status, dueon FROM ts"
-          " WHERE status<>'C' AND cleared=0 AND (assignedto='USER07' OR assignedto='AERq8FuI0H2LWHLNo6P8yi')"
-          " ORDER BY dueon, docid",
-          db);
-      QTableView view;
-      view.setModel(&model);
-      view.resize(1200, 600);
-      QImage painted = view.grab().toImage();
-      benchmark::DoNotOptimize(painted);
-      rows = model.rowCount();
-    }
-    state.counters["rows_fetched"] = static_cast<double>(rows);
-    db.close();
-  }
-  QSqlDatabase::removeDatabase("bench");
+  bench::QtSqlConnection connection(SqliteFile(), "bench");
+  long rows = 0;
+  for (auto _ : state) rows = bench::PaintMyOutstandingIssues(connection.Database(), 1200, 600);
+  state.counters["rows_fetched"] = static_cast<double>(rows);
 }
 
 void BM_GridCompleteSelected(benchmark::State& state) {

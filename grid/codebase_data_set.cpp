@@ -71,6 +71,9 @@ bool CCodebaseDataSet::SetFilter(std::string_view expression, std::string& error
 
 bool CCodebaseDataSet::ForEachRecord(const std::function<bool(long record)>& visit, std::string& error) {
   CODE4* c4 = d4code(table_);
+  // One lock for the whole walk: the rows come from one committed state, and
+  // the reads of each record's keys cost no locking of their own.
+  xbase::ReadBatch read(table_);
   auto saved = d4save_state(table_);
   d4tag_select(table_, nullptr);
   X4FILTER walk;

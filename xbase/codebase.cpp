@@ -442,7 +442,20 @@ int WriteBatch::Finish() {
   return Guarded(code_, -1, [&] { table->EndBatch(); return 0; });
 }
 
+ReadBatch::ReadBatch(DATA4* d4) {
+  if (!d4) return;
+  Guarded(d4->code, 0, [&] {
+    Table& table = Cursor(d4).GetTable();
+    scope_ = std::make_shared<Table::ReadScope>(table);
+    table_ = d4->shared;
+    return 0;
+  });
+}
+
+ReadBatch::~ReadBatch() { scope_.reset(); }
+
 }  // namespace xbase
+
 int d4lock(DATA4* d4, long recno) {
   if (!d4) return -1;
   return Guarded(d4->code, -1, [&] {

@@ -206,6 +206,27 @@ class WriteBatch {
   CODE4* code_ = nullptr;
   std::shared_ptr<Table> table_;  // null when the batch could not begin or has ended
 };
+
+// A read of many calls as one (a walk that reads each record it passes):
+// from its start to its end, calls through any handle on the table read what
+// other processes had committed when it began, and take no locks of their
+// own (one lock for the whole read instead of one per call). Other
+// processes' changes wait for it to end, so it is for reads that end soon,
+// and it must not hold changes of this process (a change waiting for
+// another process that waits for this read fails after the lock timeout).
+// When the lock cannot be had, the environment's error is set and the calls
+// lock one by one as usual.
+class ReadBatch {
+ public:
+  explicit ReadBatch(DATA4* d4);
+  ~ReadBatch();
+  ReadBatch(const ReadBatch&) = delete;
+  ReadBatch& operator=(const ReadBatch&) = delete;
+
+ private:
+  std::shared_ptr<Table> table_;
+  std::shared_ptr<void> scope_;  // the table's read scope, let go before the table
+};
 }  // namespace xbase
 
 // --- State -----------------------------------------------------------------

@@ -9,7 +9,7 @@
 namespace xbase {
 namespace {
 constexpr char kEndOfFile = 0x1A;
-constexpr std::size_t kReadAhead = 16384;  // bytes of records read at once in a walk
+constexpr std::size_t kReadAhead = 65536;  // bytes of records read at once in a walk
 constexpr std::uint64_t kChangeMarkOffset = 14;  // reserved in FoxPro headers; dBASE's "incomplete transaction"
 }
 

@@ -223,6 +223,13 @@ int TableCursor::Go(std::uint32_t recno) {
     throw Error(kErrRead, "record " + std::to_string(recno) + " does not exist (the table has " +
                               std::to_string(table_->RecordCount()) + ")");
   }
+  if (recno == recno_ && !eof_ && !appending_ && version_ == table_->Version()) {
+    // Already there, and the buffer is what the file holds (the scope above
+    // picked up other processes' changes): a grid asking for one row's cells
+    // reads the record once.
+    bof_ = false;
+    return kSuccess;
+  }
   Load(recno);
   return kSuccess;
 }

@@ -88,6 +88,9 @@ void GridView::ApplyColumnWidths() {
   // Each column as wide as its caption and the texts of the rows in sight
   // (up to a limit); the stretching ones share what is left.
   const int charWidth = fontMetrics().averageCharWidth();
+  // Qt measures up to 1,000 rows otherwise, reading each from the table.
+  const int inSight = 1 + viewport()->height() / std::max(1, fontMetrics().height());
+  header()->setResizeContentsPrecision(std::max(inSight, 64));
   for (int c = 0; c < grid_.GetColumnCount(); ++c) {
     CBrowseField* field = grid_.GetColumn(c);
     int caption = fontMetrics().horizontalAdvance(QString::fromStdString(field->GetCaption())) + 28;

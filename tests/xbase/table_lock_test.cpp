@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
@@ -134,6 +136,50 @@ TEST(TableLock, TwoHandlesOfOneProcessShareTheTableAndItsLocks) {
   ASSERT_EQ(d4go(second, 2), 0);
   EXPECT_LT(f4assign(d4field(second, "NAME"), "theirs"), 0);
   EXPECT_EQ(b.errorCode, xbase::kErrLock);
+}
+
+// A read batch reads one committed state: another process's change waits for
+// it, and the first read after it sees the change, through every handle.
+TEST(TableLock, AReadBatchHoldsOffOtherWritersAndTheirChangeIsSeenAfterIt) {
+  testing_support::TempDir dir;
+  const std::string path = dir.File("t.dbf");
+  auto run = [](std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    return pid;
+  };
+  auto exitStatus = [](pid_t pid) {
+    int status = -1;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  ASSERT_EQ(exitStatus(run({PAPYREL_TABLE_WRITER, "--create", path})), 0);
+  CODE4 c4;
+  DATA4* walker = d4open(&c4, path.c_str());
+  DATA4* other = d4open(&c4, path.c_str());
+  ASSERT_TRUE(walker && other);
+  EXPECT_EQ(d4reccount(walker), 0);
+  pid_t writer = -1;
+  {
+    xbase::ReadBatch read(walker);
+    ASSERT_EQ(c4.errorCode, 0) << c4.errorText;
+    // Its first operation appends (it has no records of its own yet).
+    writer = run({PAPYREL_TABLE_WRITER, path, "W1", "1", "7", dir.File("log")});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    EXPECT_EQ(waitpid(writer, &status, WNOHANG), 0) << "the writer did not wait for the read";
+    EXPECT_EQ(d4reccount(walker), 0);
+    EXPECT_EQ(d4top(other), r4eof);
+  }
+  ASSERT_EQ(exitStatus(writer), 0);
+  EXPECT_GE(d4reccount(walker), 1);
+  ASSERT_EQ(d4top(other), r4success);
+  EXPECT_NE(f4str(d4field(other, "ID")), "");
+  ASSERT_EQ(d4top(walker), r4success);
+  EXPECT_EQ(f4str(d4field(walker, "ID")), f4str(d4field(other, "ID")));
 }
 
 }  // namespace
