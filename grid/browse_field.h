@@ -102,6 +102,10 @@ class CBrowseField {
   // GetEditText).
   virtual std::string ToStoredText(const std::string& editText) const;
   virtual SortKey GetSortKey(CDataSet& data) const;
+  // The grid orders its rows between these two calls: a field whose sort key
+  // looks something up may keep what it found until the ordering ends.
+  virtual void BeginOrdering() const {}
+  virtual void EndOrdering() const {}
   // The heading of the group that a row with this value belongs to.
   virtual std::string GetGroupText(CDataSet& data) const { return GetText(data); }
   virtual CellStyle GetCellStyle(CDataSet& data, const CBrowse& grid) const;

@@ -85,8 +85,31 @@ void BuildGroups(CDataSet& data, const Keys& keys, const std::vector<OrderLevel>
 
 }  // namespace
 
+namespace {
+
+// Tells the fields of the levels that an ordering runs, for as long as it runs.
+class OrderingScope {
+ public:
+  OrderingScope(const std::vector<OrderLevel>& groupLevels, const std::vector<OrderLevel>& sortLevels) {
+    for (const auto* levels : {&groupLevels, &sortLevels})
+      for (const OrderLevel& level : *levels) fields_.push_back(level.field);
+    for (const CBrowseField* field : fields_) field->BeginOrdering();
+  }
+  ~OrderingScope() {
+    for (const CBrowseField* field : fields_) field->EndOrdering();
+  }
+  OrderingScope(const OrderingScope&) = delete;
+  OrderingScope& operator=(const OrderingScope&) = delete;
+
+ private:
+  std::vector<const CBrowseField*> fields_;
+};
+
+}  // namespace
+
 bool BuildRowOrder(CDataSet& data, const std::vector<OrderLevel>& groupLevels,
                    const std::vector<OrderLevel>& sortLevels, RowOrder& order, std::string& error) {
+  const OrderingScope ordering(groupLevels, sortLevels);
   Keys keys;
   keys.groupLevels = groupLevels.size();
   const bool ordered = !groupLevels.empty() || !sortLevels.empty();

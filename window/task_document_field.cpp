@@ -83,7 +83,11 @@ std::string CKXTaskDocumentField::GetText(grid::CDataSet& data) const {
 }
 
 grid::SortKey CKXTaskDocumentField::GetSortKey(grid::CDataSet& data) const {
-  return grid::SortKey{0, SortKey(documents_, user_text::Trim(data.GetFieldString(GetFieldName())), sortMode_)};
+  const std::string docid = user_text::Trim(data.GetFieldString(GetFieldName()));
+  if (!orderingKeys_) return grid::SortKey{0, SortKey(documents_, docid, sortMode_)};
+  auto found = orderingKeys_->find(docid);
+  if (found == orderingKeys_->end()) found = orderingKeys_->emplace(docid, SortKey(documents_, docid, sortMode_)).first;
+  return grid::SortKey{0, found->second};
 }
 
 grid::CellStyle CKXTaskDocumentField::GetCellStyle(grid::CDataSet& data, const grid::CBrowse&) const {

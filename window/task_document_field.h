@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "grid/browse_field.h"
@@ -25,6 +26,9 @@ class CKXTaskDocumentField : public grid::CBrowseField {
   // --- The grid's hooks ----------------------------------------------------
   std::string GetText(grid::CDataSet& data) const override;
   grid::SortKey GetSortKey(grid::CDataSet& data) const override;
+  // While the grid orders its rows, each document is looked up once.
+  void BeginOrdering() const override { orderingKeys_.emplace(); }
+  void EndOrdering() const override { orderingKeys_.reset(); }
   grid::CellStyle GetCellStyle(grid::CDataSet& data, const grid::CBrowse& grid) const override;
   // Before the chooser opens: the None row and the documents, read again.
   void PrepareList(grid::CDataSet& data) override;
@@ -68,4 +72,6 @@ class CKXTaskDocumentField : public grid::CBrowseField {
   DATA4* documents_;
   bool linkMode_;
   int sortMode_ = 0;
+  // The sort key of each value met in the ordering under way (none outside one).
+  mutable std::optional<std::unordered_map<std::string, std::string>> orderingKeys_;
 };

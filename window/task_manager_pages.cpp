@@ -308,7 +308,12 @@ void CKXTaskManager::IssueTypesHasChanged() {
 bool CKXTaskManager::CustomizeTypes() {
   if (!typesDialogRunner_ || !IsCommandEnabled(task_manager_text::kCustomizeTypesCommand)) return false;
   if (!typesDialogRunner_->Run(session_, country_)) return false;
-  IssueTypesHasChanged();
+  // Every Issues window of the file shows the new types (this one among
+  // them); without a host to pass the change round, this one at least.
+  if (changeHooks_)
+    AnnounceUsersOrTypesChanged();
+  else
+    IssueTypesHasChanged();
   return true;
 }
 

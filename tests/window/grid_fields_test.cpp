@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "grid/codebase_data_set.h"
+#include "grid/row_order.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
 #include "platform/profile.h"
@@ -183,6 +184,32 @@ TEST(DocumentField, ChooserStartsWithNoneAndLinksHaveThreeColours) {
   EXPECT_TRUE(CKXTaskDocumentField::ShowsHandCursor(3, "DOCA"));
   EXPECT_FALSE(CKXTaskDocumentField::ShowsHandCursor(0, "DOCA"));
   EXPECT_FALSE(CKXTaskDocumentField::ShowsHandCursor(3, " "));
+}
+
+TEST(DocumentField, SortingLooksEachDocumentUpAfreshForEveryOrdering) {
+  testing_support::TempDir dir;
+  CODE4 c4;
+  DATA4* sh = d4create(&c4, dir.File("sh.dbf").c_str(),
+                       {{"kxguid", 'C', 22, 0}, {"schedule", 'C', 20, 0}, {"sch_desc", 'C', 100, 0}},
+                       {{"T1", "kxguid", "", false, false}});
+  ASSERT_NE(sh, nullptr) << c4.errorText;
+  store_test::AppendRecord(sh, {{"kxguid", "DOCB"}, {"schedule", "B2"}, {"sch_desc", "Payables"}});
+  store_test::AppendRecord(sh, {{"kxguid", "DOCA"}, {"schedule", "a1"}, {"sch_desc", "Bank"}});
+  store_test::IssueTable t;
+  for (const char* doc : {"DOCB", "DOCA", "DOCB"}) store_test::AppendRecord(t.table, {{"docid", doc}});
+  CKXTaskDocumentField field(sh);
+  grid::CCodebaseDataSet data(t.table);
+  auto order = [&] {
+    grid::RowOrder rows;
+    std::string error;
+    EXPECT_TRUE(grid::BuildRowOrder(data, {}, {{&field, false}}, rows, error)) << error;
+    return rows.records;
+  };
+  EXPECT_EQ(order(), (std::vector<std::uint32_t>{2, 1, 3}));  // "a1 Bank" before "B2 Payables"
+  d4go(sh, 2);
+  ASSERT_EQ(f4assign(d4field(sh, "schedule"), "Z9"), 0);
+  ASSERT_EQ(d4flush(sh), 0);
+  EXPECT_EQ(order(), (std::vector<std::uint32_t>{1, 3, 2}));  // the renamed document is read again
 }
 
 TEST(DocumentField, EachDocumentKindGetsItsIcon) {

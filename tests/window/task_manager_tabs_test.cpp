@@ -93,10 +93,12 @@ struct FakePages : TaskPageFactory {
 
 struct RecordingHooks : ViewChangeHooks {
   std::vector<std::uint32_t> keys;
+  int usersOrTypes = 0;
   void RaiseChange(int kind, std::uint32_t key) override {
     EXPECT_EQ(kind, kViewsChangeKind);
     keys.push_back(key);
   }
+  void RaiseUsersOrTypesChanged() override { ++usersOrTypes; }
 };
 
 class TaskManagerTabs : public ::testing::Test {
@@ -407,9 +409,15 @@ TEST_F(TaskManagerTabs, CustomizeTypesReloadsTheTypeListsOnOk) {
   dialog.ok = true;
   EXPECT_TRUE(manager.CustomizeTypes());
   EXPECT_EQ(pages.grids.back()->typeReloads, 1);
+  // With a host passing changes round, every Issues window is told.
+  RecordingHooks hooks;
+  manager.SetChangeHooks(&hooks);
+  EXPECT_TRUE(manager.CustomizeTypes());
+  EXPECT_EQ(hooks.usersOrTypes, 1);
   frame.customizeBlocked = true;
   EXPECT_FALSE(manager.CustomizeTypes());
-  EXPECT_EQ(dialog.runs, 2);  // not even shown
+  EXPECT_EQ(dialog.runs, 3);  // not even shown
+  manager.SetChangeHooks(nullptr);
 }
 
 TEST_F(TaskManagerTabs, ChangesReachTheWindowsOfTheirUser) {
