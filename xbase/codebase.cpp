@@ -335,7 +335,7 @@ int d4seek(DATA4* d4, const char* key) {
     std::string text = info.keyType == xbase::KeyType::Character
                            ? cursor.GetTable().Codes().FromUtf8(key ? key : "", "the seek key")
                            : std::string(key ? key : "");
-    return cursor.Seek(xbase::EncodeSeekKey(text, info.keyType, info.keyLength));
+    return cursor.Seek(xbase::EncodeSeekKey(text, info));
   });
 }
 
@@ -347,7 +347,7 @@ int d4seek_double(DATA4* d4, double key) {
     const auto& info = cursor.GetTable().Tag(static_cast<std::size_t>(cursor.SelectedTag())).cdx->Info();
     xbase::Value v = info.keyType == xbase::KeyType::Date ? xbase::Value::Date(static_cast<std::int64_t>(key))
                                                           : xbase::Value::Num(key);
-    return cursor.Seek(xbase::EncodeKey(v, info.keyType, info.keyLength));
+    return cursor.Seek(xbase::EncodeKey(v, info));
   });
 }
 

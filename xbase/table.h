@@ -195,7 +195,10 @@ class Table : public ExprScope {
   void RefuseWritesWithUnusableTags() const;
   void UpdateTags(std::uint32_t recno, const char* oldRecord, const char* newRecord);
   void RemoveFromTag(std::size_t tag, const std::string& key, std::uint32_t recno);
-  void Rewrite(bool keepDeleted);
+  // Writes the table and memo file anew beside the old ones and moves them
+  // into place; `pack` leaves deleted records out and builds the index aside
+  // with them.
+  void Rewrite(bool pack);
   std::vector<std::vector<IndexEntry>> BuildEntries() const;
   std::string MemoPath() const;
   std::string IndexPath() const;
@@ -210,6 +213,10 @@ class Table : public ExprScope {
   // write is tried again); inside one, a batch past its limit is written.
   void Settle();
   void RebuildIndex();
+  // A new index (name.cdx.new) with the tags of this one filled from
+  // `entries`, holding this one's locks and its change counter moved on.
+  std::unique_ptr<CdxFile> CreateIndexAside(const std::vector<std::vector<IndexEntry>>& entries);
+  void PutIndexInPlace(std::unique_ptr<CdxFile> fresh);
 
   // Locking (table_lock.cpp).
   void BeginRead();

@@ -309,6 +309,91 @@ TEST_F(ForeignTable, TagsOnIntegerAndLogicalFields) {
   d4close(d4);
 }
 
+// Tags over nullable fields: every key starts with a marker byte, 0x00 for
+// NULL (NULLs come first) and 0x80 for a value. The keys are walked, sought,
+// kept by changes, rebuilt by reindex and pack, and checked; Python's reader
+// reads what pack leaves.
+TEST_F(ForeignTable, TagsOnNullableFieldsCarryTheNullMarker) {
+  // _NullFlags bits: NAME 0, AMT 1.
+  const std::vector<VfpField> fields = {{"NAME", 'C', 8, 2}, {"AMT", 'I', 4, 2}, {"_NullFlags", '0', 1, 5}};
+  auto record = [](char flag, const char* name, std::int32_t amt, char nulls) {
+    std::string r(1, flag);
+    r += std::string(name) + std::string(8 - std::strlen(name), ' ');
+    r.append(reinterpret_cast<const char*>(&amt), 4);
+    return r + nulls;
+  };
+  WriteAll(dir.File("n.dbf"), VfpTable(fields, {record(' ', "London", 5, 0), record(' ', "", 0, 3),
+                                                record(' ', "Berlin", -7, 0), record('*', "Aachen", 9, 0)}));
+  const std::string value("\x80", 1), null("\0", 1);
+  auto amt = [&](int n) { return value + xbase::EncodeKey(xbase::Value::Num(n), xbase::KeyType::Numeric, 4); };
+  xbase::TagInfo name{"NAME", "name", "", false, false, xbase::KeyType::Character, 9, true};
+  xbase::TagInfo amount{"AMT", "AMT", "", false, false, xbase::KeyType::Numeric, 5, true};
+  xbase::CdxFile::Create(dir.File("n.cdx"), {name, amount},
+                         {{{value + "London  ", 1}, {null + "        ", 2}, {value + "Berlin  ", 3}, {value + "Aachen  ", 4}},
+                          {{amt(5), 1}, {null + xbase::EncodeKey(xbase::Value::Num(0), xbase::KeyType::Numeric, 4), 2},
+                           {amt(-7), 3}, {amt(9), 4}}})
+      .reset();
+
+  auto walk = [&](DATA4* d4, const char* tag) {
+    std::vector<long> out;
+    d4tag_select(d4, d4tag(d4, tag));
+    for (int rc = d4top(d4); rc == r4success && !d4eof(d4); rc = d4skip(d4, 1)) out.push_back(d4recno(d4));
+    return out;
+  };
+  auto check = [&] {
+    auto problems = xbase::Table::Open(dir.File("n.dbf"))->Check();
+    EXPECT_TRUE(problems.empty()) << problems.front();
+  };
+  DATA4* d4 = d4open(&c4, dir.File("n.dbf").c_str());
+  ASSERT_NE(d4, nullptr) << c4.errorText;
+  check();
+  EXPECT_EQ(walk(d4, "NAME"), (std::vector<long>{2, 4, 3, 1}));  // NULL, Aachen, Berlin, London
+  EXPECT_EQ(walk(d4, "AMT"), (std::vector<long>{2, 3, 1, 4}));   // NULL, -7, 5, 9
+  d4tag_select(d4, d4tag(d4, "NAME"));
+  ASSERT_EQ(d4seek(d4, "Berlin"), r4success);
+  EXPECT_EQ(d4recno(d4), 3);
+  d4tag_select(d4, d4tag(d4, "AMT"));
+  ASSERT_EQ(d4seek_double(d4, 5), r4success);
+  EXPECT_EQ(d4recno(d4), 1);
+
+  ASSERT_EQ(d4go(d4, 2), r4success);
+  ASSERT_EQ(f4assign(d4field(d4, "name"), "Zürich"), 0) << c4.errorText;
+  EXPECT_EQ(walk(d4, "NAME"), (std::vector<long>{4, 3, 1, 2}));
+  check();
+  ASSERT_EQ(d4reindex(d4), 0) << c4.errorText;
+  EXPECT_EQ(walk(d4, "NAME"), (std::vector<long>{4, 3, 1, 2}));
+  EXPECT_EQ(walk(d4, "AMT"), (std::vector<long>{2, 3, 1, 4}));
+  check();
+  ASSERT_EQ(d4pack(d4), 0) << c4.errorText;
+  EXPECT_EQ(walk(d4, "NAME"), (std::vector<long>{3, 1, 2}));
+  EXPECT_EQ(walk(d4, "AMT"), (std::vector<long>{2, 3, 1}));
+  check();
+  d4close(d4);
+  {
+    // The rebuilt index keeps the marker: the NULL amount first, values after.
+    auto cdx = xbase::CdxFile::Open(dir.File("n.cdx"));
+    xbase::CdxTag& tag = cdx->Tag(0);
+    ASSERT_EQ(tag.Info().name, "AMT");
+    ASSERT_EQ(tag.Info().keyLength, 5);
+    EXPECT_EQ(tag.First()->key.substr(0, 1), null);
+    EXPECT_EQ(tag.Last()->key.substr(0, 1), value);
+  }
+
+  std::string out;
+  const int rc = testing_support::RunPython(dir, R"(
+import sys
+try:
+    import dbfread
+except ImportError:
+    sys.exit(77)
+for r in dbfread.DBF(')" + dir.File("n.dbf") + R"(', encoding='cp1252'):
+    print(r['NAME'])
+)", out);
+  if (rc == testing_support::kMissingModule) GTEST_SKIP() << "python3-dbfread is not installed";
+  ASSERT_EQ(rc, 0) << out;
+  EXPECT_EQ(out, "London\nZürich\nBerlin\n");
+}
+
 // A tag whose expression the engine cannot compile (a long field name of a
 // database container) is left out with its reason: the table opens, reads
 // and walks its other tags, and refuses changes that would leave the tag
