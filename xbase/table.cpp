@@ -65,6 +65,17 @@ bool KeysCarryNullMarker(const Table& table, const Expression& key, const TagInf
 
 }  // namespace
 
+std::pair<std::string, MemoFormat> FindMemoFile(const std::string& path, const std::string& fptPath,
+                                                std::uint8_t version) {
+  // dBase tables with memo fields: III 0x83, IV 0x8B, 0x8E and 0xCB.
+  const bool dbase = version == 0x83 || version == 0x8B || version == 0x8E || version == 0xCB;
+  const std::string fpt = FindFileIgnoringCase(fptPath);
+  const std::string dbt = FindFileIgnoringCase(SiblingPath(path, "dbt"));
+  const MemoFormat dbtFormat = version == 0x83 ? MemoFormat::DbaseIII : MemoFormat::DbaseIV;
+  if (!dbt.empty() && (dbase || fpt.empty())) return {dbt, dbtFormat};
+  return {fpt, MemoFormat::Fpt};
+}
+
 std::string FindFileIgnoringCase(const std::string& path) {
   if (FileExists(path)) return path;
   fs::path p(path);
@@ -145,16 +156,9 @@ void Table::OpenFiles() {
   dbf_ = DbfFile::Open(path_);
   codePage_ = CodePage::FromLanguageByte(dbf_->Header().languageByte);
   if (dbf_->Header().HasMemo()) {
-    std::string memoPath = FindFileIgnoringCase(MemoPath());
-    if (memoPath.empty()) {
-      const std::string dbt = FindFileIgnoringCase(SiblingPath(path_, "dbt"));
-      if (!dbt.empty()) {
-        throw Error(kErrMemo, "the memo file " + dbt + " of " + path_ +
-                                  " is a dBase memo file (.dbt), a format this engine does not read");
-      }
-      throw Error(kErrMemo, "the memo file " + MemoPath() + " of " + path_ + " is missing");
-    }
-    memo_ = MemoFile::Open(memoPath, dbf_->Writable());
+    auto [memoPath, format] = FindMemoFile(path_, MemoPath(), dbf_->Header().version);
+    if (memoPath.empty()) throw Error(kErrMemo, "the memo file " + MemoPath() + " of " + path_ + " is missing");
+    memo_ = MemoFile::Open(memoPath, dbf_->Writable(), format);
   }
   std::string indexPath = FindFileIgnoringCase(IndexPath());
   if (!indexPath.empty()) {
@@ -560,6 +564,7 @@ void Table::PutIndexInPlace(std::unique_ptr<CdxFile> fresh) {
 }
 
 void Table::Rewrite(bool pack) {
+  if (memo_) memo_->RefuseWrites();
   WriteHeld();
   const DbfHeader header = Header();
   // Every new file is complete beside the old one before the first is moved
@@ -649,6 +654,7 @@ void Table::CompressMemo() {
 
 void Table::Zap() {
   RefuseWritesWithUnusableTags();
+  if (memo_) memo_->RefuseWrites();
   WriteScope scope(*this, WriteKind::Whole);
   WriteHeld();
   dbf_->SetRecordCount(0);

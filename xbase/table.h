@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "xbase/cdx_file.h"
@@ -304,6 +305,11 @@ std::vector<TagInfo> TagInfosFor(const DbfHeader& header, const std::vector<TagD
 // `path` when a file exists there, else the file in the same folder whose
 // name matches without regard to case, else empty.
 std::string FindFileIgnoringCase(const std::string& path);
+// The memo file of the table at `path` and its format: the .fpt (`fptPath`,
+// matched without regard to case) or a dBase .dbt beside it, which a dBase
+// table (by its `version` byte) prefers. Empty when there is neither.
+std::pair<std::string, MemoFormat> FindMemoFile(const std::string& path, const std::string& fptPath,
+                                                std::uint8_t version);
 // `path` with its last three characters replaced by `extension` (three letters).
 std::string SiblingPath(const std::string& path, std::string_view extension);
 

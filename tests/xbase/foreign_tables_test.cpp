@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/run_python.h"
@@ -238,25 +239,117 @@ TEST_F(ForeignTable, HeaderVariantsOtherReadersAccept) {
   }
 }
 
-// Formats the engine does not read are named: a dBase memo file, dBase II.
-TEST_F(ForeignTable, FormatsNotReadAreNamed) {
-  {
-    DATA4* d4 = d4create(&c4, dir.File("d3.dbf").c_str(), {{"notes", 'M', 10, 0}}, {});
-    ASSERT_NE(d4, nullptr) << c4.errorText;
-    d4close(d4);
-  }
-  std::filesystem::rename(dir.File("d3.fpt"), dir.File("d3.dbt"));
+// dBase II tables are refused by name.
+TEST_F(ForeignTable, DbaseIIIsNamed) {
   std::string dbase2(521, '\0');
   dbase2[0] = 0x02;
   dbase2[1] = 1;  // record count, then date and record length, then fields at byte 8
   std::memcpy(dbase2.data() + 8, "NAME", 4);
   WriteAll(dir.File("d2.dbf"), dbase2);
-  for (const auto& [file, named] : {std::pair<const char*, const char*>{"d3.dbf", "dBase memo file"},
-                                    std::pair<const char*, const char*>{"d2.dbf", "dBase II"}}) {
-    CODE4 fresh;
-    fresh.errOff = 1;
-    EXPECT_EQ(d4open(&fresh, dir.File(file).c_str()), nullptr) << file;
-    EXPECT_NE(fresh.errorText.find(named), std::string::npos) << fresh.errorText;
+  c4.errOff = 1;
+  EXPECT_EQ(d4open(&c4, dir.File("d2.dbf").c_str()), nullptr);
+  EXPECT_NE(c4.errorText.find("dBase II"), std::string::npos) << c4.errorText;
+}
+
+// A dBase III or IV table (NAME C 8, NOTES M 10) with the given version byte.
+std::string DbaseTable(std::uint8_t version, const std::vector<std::string>& records) {
+  std::string out(32, '\0');
+  out[0] = static_cast<char>(version);
+  out[1] = 124;
+  out[2] = 1;
+  out[3] = 1;
+  out[4] = static_cast<char>(records.size());
+  out[8] = 32 + 2 * 32 + 1;
+  out[10] = 1 + 8 + 10;
+  for (const auto& [name, type, length, offset] : {std::tuple<const char*, char, int, int>{"NAME", 'C', 8, 1},
+                                                   std::tuple<const char*, char, int, int>{"NOTES", 'M', 10, 9}}) {
+    std::string d(32, '\0');
+    std::memcpy(d.data(), name, std::strlen(name));
+    d[11] = type;
+    d[12] = static_cast<char>(offset);
+    d[16] = static_cast<char>(length);
+    out += d;
+  }
+  out += '\x0D';
+  for (const auto& r : records) out += r;
+  return out + '\x1A';
+}
+
+// dBase memo files (.dbt) are read: dBase III memos end at 0x1A and may run
+// over several 512-byte blocks; dBase IV memos carry their length (here in
+// blocks of 512 and of 1024 bytes). Python's reader reads the same texts. They are not
+// written: a new memo text and pack are refused naming the file, and the
+// other fields can still be changed.
+TEST_F(ForeignTable, DbaseMemoFilesAreRead) {
+  const std::string longText = std::string(600, 'x') + " end";
+  const std::vector<std::string> records = {" one     " + std::string(9, ' ') + "1", " two     " + std::string(10, ' '),
+                                            " three   0000000002"};
+  // The head FF FF 08 00 and the length with the head; the text is followed
+  // by 0x1F 0x1F, as dBase IV writes it.
+  const std::vector<std::string> dbase4Blocks = {
+      std::string("\xFF\xFF\x08\x00\x12\x00\x00\x00", 8) + "first memo\x1F\x1F",
+      std::string("\xFF\xFF\x08\x00\x64\x02\x00\x00", 8) + longText + "\x1F\x1F"};
+  struct Case {
+    const char* name;
+    std::uint8_t version;
+    std::uint32_t blockSize;
+    std::vector<std::string> blocks;  // from block 1 on, each padded to the block size
+  } cases[] = {
+      {"d3", 0x83, 512, {"first memo\x1A\x1A", longText + "\x1A\x1A", ""}},
+      {"d4", 0x8B, 512, dbase4Blocks},
+      {"d4big", 0x8B, 1024, dbase4Blocks},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string table = dir.File(std::string(c.name) + ".dbf");
+    WriteAll(table, DbaseTable(c.version, std::vector<std::string>(records)));
+    std::string memo(c.blockSize, '\0');
+    memo[0] = static_cast<char>(1 + c.blocks.size());  // next free block
+    memo[20] = static_cast<char>(c.blockSize & 0xFF);
+    memo[21] = static_cast<char>(c.blockSize >> 8);
+    for (std::string block : c.blocks) {
+      block.resize((block.size() + c.blockSize - 1) / c.blockSize * c.blockSize, '\0');
+      memo += block;
+    }
+    WriteAll(dir.File(std::string(c.name) + ".dbt"), memo);
+
+    CODE4 code;
+    code.errOff = 1;
+    DATA4* d4 = d4open(&code, table.c_str());
+    ASSERT_NE(d4, nullptr) << code.errorText;
+    const std::string want[] = {"first memo", "", longText};
+    for (long r = 1; r <= 3; ++r) {
+      ASSERT_EQ(d4go(d4, r), r4success);
+      EXPECT_EQ(f4memo_str(d4field(d4, "notes")), want[r - 1]) << r;
+    }
+    EXPECT_TRUE(xbase::Table::Open(table)->Check().empty());
+
+    ASSERT_EQ(d4go(d4, 2), r4success);
+    EXPECT_NE(f4memo_assign(d4field(d4, "notes"), "new"), 0);
+    EXPECT_NE(code.errorText.find("reads but does not write"), std::string::npos) << code.errorText;
+    d4delete(d4);
+    EXPECT_NE(d4pack(d4), 0);
+    EXPECT_NE(code.errorText.find(".dbt"), std::string::npos) << code.errorText;
+    d4recall(d4);
+    ASSERT_EQ(f4assign(d4field(d4, "name"), "changed"), 0) << code.errorText;
+    d4close(d4);
+    auto problems = xbase::Table::Open(table)->Check();
+    EXPECT_TRUE(problems.empty()) << problems.front();
+
+    if (c.blockSize != 512) continue;  // Python's reader takes every block to be 512 bytes
+    std::string out;
+    const int rc = testing_support::RunPython(dir, R"(
+import sys
+try:
+    import dbfread
+except ImportError:
+    sys.exit(77)
+for r in dbfread.DBF(')" + table + R"('):
+    print(r['NAME'], len(r['NOTES'] or ''), (r['NOTES'] or '')[-3:])
+)", out);
+    if (rc == testing_support::kMissingModule) GTEST_SKIP() << "python3-dbfread is not installed";
+    ASSERT_EQ(rc, 0) << out;
+    EXPECT_EQ(out, "one 10 emo\nchanged 0 \nthree 604 end\n");
   }
 }
 
