@@ -239,6 +239,14 @@ int f4assign_double(FIELD4* f4, double value) {
 
 int f4assign_long(FIELD4* f4, long value) { return f4assign_double(f4, static_cast<double>(value)); }
 
+int f4assign_null(FIELD4* f4) {
+  if (!f4) return -1;
+  return Guarded(f4->data->code, -1, [&] {
+    f4->data->cursor.AssignNull(f4->index);
+    return 0;
+  });
+}
+
 std::string f4memo_str(FIELD4* f4) { return f4str(f4); }
 int f4memo_assign(FIELD4* f4, std::string_view text) { return f4assign(f4, text); }
 

@@ -430,6 +430,7 @@ void Table::WriteMemoField(std::uint32_t recno, char* record, int field, std::st
   }
   std::uint32_t block = memo_->Write(oldBlock, text);
   SetMemoBlock(f, record, block);
+  ClearNullFlag(f, record);
   WriteRecord(recno, record);
 }
 

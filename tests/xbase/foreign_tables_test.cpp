@@ -204,6 +204,79 @@ TEST_F(ForeignTable, VisualFoxProVarcharsNullsBlobsAndEmptyDates) {
   EXPECT_NE(problems[0].find("record 3 field D"), std::string::npos) << problems[0];
 }
 
+// Assigning varchar and varbinary fields: a value shorter than the field
+// keeps its length in the last byte and sets the field's varlength bit; one
+// of the whole width clears it. A nullable field can be made NULL, another
+// cannot. Python's reader reads the bytes and flags back.
+TEST_F(ForeignTable, VarcharAndVarbinaryFieldsAreAssigned) {
+  // _NullFlags bits: V varlength 0, V null 1, Q varlength 2.
+  const std::vector<VfpField> fields = {{"NAME", 'C', 6, 0}, {"V", 'V', 10, 2}, {"Q", 'Q', 6, 0},
+                                        {"_NullFlags", '0', 1, 5}};
+  WriteAll(dir.File("a.dbf"),
+           VfpTable(fields, {std::string(" first ") + "London   \x06" + std::string("xy\0\0\0\x02", 6) + "\x05"}));
+  DATA4* d4 = d4open(&c4, dir.File("a.dbf").c_str());
+  ASSERT_NE(d4, nullptr) << c4.errorText;
+  FIELD4* v = d4field(d4, "v");
+  FIELD4* q = d4field(d4, "q");
+  ASSERT_EQ(d4go(d4, 1), r4success);
+  ASSERT_EQ(f4assign(v, "Paris"), 0) << c4.errorText;
+  ASSERT_EQ(f4assign(q, "abcdef"), 0) << c4.errorText;
+  ASSERT_EQ(d4append_start(d4, 0), 0);
+  d4blank(d4);
+  f4assign(d4field(d4, "name"), "second");
+  f4assign(v, "ABCDEFGHIJ");
+  f4assign(q, "z");
+  ASSERT_EQ(d4append(d4), 0) << c4.errorText;
+  ASSERT_EQ(d4append_start(d4, 0), 0);
+  d4blank(d4);
+  f4assign(d4field(d4, "name"), "third");
+  ASSERT_EQ(f4assign_null(v), 0) << c4.errorText;
+  ASSERT_EQ(d4append(d4), 0) << c4.errorText;
+  c4.errOff = 1;
+  EXPECT_NE(f4assign_null(q), 0);
+  EXPECT_EQ(c4.errorCode, xbase::kErrType);
+  EXPECT_NE(f4assign(v, "eleven char"), 0);
+  EXPECT_EQ(c4.errorCode, xbase::kErrType);
+  d4close(d4);
+
+  d4 = d4open(&c4, dir.File("a.dbf").c_str());
+  ASSERT_NE(d4, nullptr) << c4.errorText;
+  v = d4field(d4, "v");
+  q = d4field(d4, "q");
+  const struct { const char* v; const char* q; bool vNull; } want[] = {
+      {"Paris", "abcdef", false}, {"ABCDEFGHIJ", "z", false}, {"", "", true}};
+  for (long r = 1; r <= 3; ++r) {
+    SCOPED_TRACE(r);
+    ASSERT_EQ(d4go(d4, r), r4success);
+    EXPECT_EQ(f4str(v), want[r - 1].v);
+    EXPECT_EQ(f4str(q), want[r - 1].q);
+    EXPECT_EQ(f4null(v) != 0, want[r - 1].vNull);
+  }
+  d4close(d4);
+  auto problems = xbase::Table::Open(dir.File("a.dbf"))->Check();
+  EXPECT_TRUE(problems.empty()) << problems.front();
+
+  std::string out;
+  const int rc = testing_support::RunPython(dir, R"(
+import sys
+try:
+    import dbfread
+except ImportError:
+    sys.exit(77)
+class Raw(dbfread.FieldParser):
+    def parseV(self, field, data): return data
+    def parseQ(self, field, data): return data
+for r in dbfread.DBF(')" + dir.File("a.dbf") + R"(', parserclass=Raw):
+    print(r['NAME'], r['V'], r['Q'], r['_NullFlags'][0] & 7)
+)", out);
+  if (rc == testing_support::kMissingModule) GTEST_SKIP() << "python3-dbfread is not installed";
+  ASSERT_EQ(rc, 0) << out;
+  EXPECT_EQ(out,
+            "first b'Paris    \\x05' b'abcdef' 1\n"
+            "second b'ABCDEFGHIJ' b'z\\x00\\x00\\x00\\x00\\x01' 4\n"
+            "third b'          ' b'\\x00\\x00\\x00\\x00\\x00\\x00' 6\n");
+}
+
 // Character fields wider than 255 keep the width's high byte in the
 // decimals byte; the fields after them stay in place.
 TEST_F(ForeignTable, CharacterFieldsWiderThan255) {
