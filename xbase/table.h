@@ -68,6 +68,7 @@ class Table : public ExprScope {
   int FieldIndex(std::string_view name) const;
   std::optional<FieldInfo> FindField(std::string_view alias, std::string_view name) const override;
   std::string ToTableText(std::string_view utf8) const override;
+  int CodePageNumber() const override { return codePage_.Number(); }
 
   // --- Records ---
   void ReadRecord(std::uint32_t recno, char* buffer) const { dbf_->ReadRecord(recno, buffer); }

@@ -78,6 +78,53 @@ for name, cp, text in [('zh', 'cp936', '中文测试'), ('ru', 'cp1251', 'При
   }
 }
 
+// UPPER() and LOWER() change the letters of the table's code page, in
+// expressions and in tag keys; in a page of two-byte characters the second
+// byte of a character is never taken for a letter.
+TEST_F(ForeignTable, UpperAndLowerFollowTheCodePage) {
+  Build(R"(
+for name, cp, text in [('pl', 'cp1250', 'Łódź źdźbło'), ('ru', 'cp1251', 'Привет мир'), ('cs', 'cp852', 'Žluťoučký kůň'),
+                       ('zh', 'cp936', '乤ab')]:
+    t = dbf.Table(os.path.join(folder, name + '.dbf'), 'name C(24); notes M', dbf_type='fp', codepage=cp)
+    t.open(dbf.READ_WRITE)
+    t.append((text, ''))
+    t.append(('other', ''))
+    t.close()
+)");
+  if (IsSkipped()) return;
+  const struct { const char* name; const char* upper; const char* lower; } cases[] = {
+      {"pl", "ŁÓDŹ ŹDŹBŁO", "łódź źdźbło"},
+      {"ru", "ПРИВЕТ МИР", "привет мир"},
+      {"cs", "ŽLUŤOUČKÝ KŮŇ", "žluťoučký kůň"},
+      {"zh", "乤AB", "乤ab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(std::string(c.name) + ".dbf");
+    DATA4* d4 = d4open(&c4, path.c_str());
+    ASSERT_NE(d4, nullptr) << c4.errorText;
+    ASSERT_EQ(d4top(d4), r4success);
+    for (const auto& [text, want] : {std::pair<const char*, const char*>{"TRIM(UPPER(name))", c.upper},
+                                     std::pair<const char*, const char*>{"TRIM(LOWER(name))", c.lower}}) {
+      EXPR4* e = expr4parse(d4, text);
+      ASSERT_NE(e, nullptr) << c4.errorText;
+      EXPECT_EQ(expr4str(e), want) << text;
+      expr4free(e);
+    }
+    // A tag on UPPER(name) finds the record by its upper-case text.
+    d4close(d4);
+    xbase::Table::Open(path)->CreateIndex({{"UNAME", "UPPER(name)", "", false, false}});
+    d4 = d4open(&c4, path.c_str());
+    ASSERT_NE(d4, nullptr) << c4.errorText;
+    d4tag_select(d4, d4tag(d4, "UNAME"));
+    ASSERT_EQ(d4seek(d4, c.upper), r4success) << c4.errorText;
+    EXPECT_EQ(d4recno(d4), 1);
+    auto problems = xbase::Table::Open(path)->Check();
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    d4close(d4);
+  }
+}
+
 // A language byte with no known page, or a page this system cannot convert,
 // refuses the table naming the byte or the page.
 TEST_F(ForeignTable, UnknownLanguageBytesAreNamed) {
