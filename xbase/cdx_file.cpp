@@ -191,10 +191,11 @@ void ValidateTags(const std::string& path, const std::vector<TagInfo>& tags,
       fail("tag name \"" + t.name + "\" must have 1 to 10 characters and no blanks at either end");
     }
     if (!names.insert(name).second) fail("tag name " + name + " is used twice");
-    const bool badNumber = (t.keyType == KeyType::Numeric && t.keyLength != 8 && t.keyLength != 4) ||
-                           (t.keyType == KeyType::Date && t.keyLength != 8);
-    if (t.keyLength < 1 || t.keyLength > cdx::kMaxKeyLength || badNumber ||
-        (t.keyType == KeyType::Logical && t.keyLength != 1)) {
+    const int valueLength = t.ValueKeyLength();
+    const bool badNumber = (t.keyType == KeyType::Numeric && valueLength != 8 && valueLength != 4) ||
+                           (t.keyType == KeyType::Date && valueLength != 8);
+    if (valueLength < 1 || t.keyLength > cdx::kMaxKeyLength || badNumber ||
+        (t.keyType == KeyType::Logical && valueLength != 1)) {
       fail("tag " + name + ": key length " + std::to_string(t.keyLength) + " does not suit its key type");
     }
     if (!cdx::ExpressionsFit(t.expression, t.filter)) fail("tag " + name + ": the expressions are too long");

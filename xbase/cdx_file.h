@@ -31,7 +31,12 @@ struct TagInfo {
   bool descending = false;
   bool unique = false;     // keep only the first entry of each key
   KeyType keyType = KeyType::Character;
-  int keyLength = 0;       // bytes of an encoded key (numeric and date: 8, logical: 1)
+  int keyLength = 0;       // bytes of an encoded key (numeric and date: 8, logical: 1), marker included
+  // Keys of a tag over a nullable field start with a marker byte (0x00 for
+  // NULL, 0x80 for a value) before the key of the value (index_key.h).
+  bool nullable = false;
+  // Bytes of the value's key, after the marker of a nullable tag.
+  int ValueKeyLength() const { return nullable ? keyLength - 1 : keyLength; }
 };
 
 struct IndexEntry {
@@ -72,6 +77,9 @@ class CdxTag {
   // (numeric and date keys are stored with trailing zero bytes compressed,
   // character keys with trailing blanks).
   virtual void SetKeyType(KeyType type) { (void)type; }
+  // Tells the tag that its keys carry the null marker byte (the table knows
+  // from the key expression and the key length; the file does not say).
+  virtual void SetNullable(bool nullable) { (void)nullable; }
 };
 
 class CdxFile {

@@ -32,6 +32,7 @@ class CdxTree final : public CdxTag {
   std::optional<IndexEntry> Seek(std::string_view key, bool& found) const override;
   std::uint64_t EntryCount() const override;
   void SetKeyType(KeyType type) override;
+  void SetNullable(bool nullable) override { info_.nullable = nullable; }
 
   std::uint32_t HeaderOffset() const { return headerOffset_; }
   // Every entry in stored (ascending) order. Throws Error(kErrIndex) on damage.

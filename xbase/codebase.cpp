@@ -239,6 +239,14 @@ int f4assign_double(FIELD4* f4, double value) {
 
 int f4assign_long(FIELD4* f4, long value) { return f4assign_double(f4, static_cast<double>(value)); }
 
+int f4assign_null(FIELD4* f4) {
+  if (!f4) return -1;
+  return Guarded(f4->data->code, -1, [&] {
+    f4->data->cursor.AssignNull(f4->index);
+    return 0;
+  });
+}
+
 std::string f4memo_str(FIELD4* f4) { return f4str(f4); }
 int f4memo_assign(FIELD4* f4, std::string_view text) { return f4assign(f4, text); }
 
@@ -335,7 +343,7 @@ int d4seek(DATA4* d4, const char* key) {
     std::string text = info.keyType == xbase::KeyType::Character
                            ? cursor.GetTable().Codes().FromUtf8(key ? key : "", "the seek key")
                            : std::string(key ? key : "");
-    return cursor.Seek(xbase::EncodeSeekKey(text, info.keyType, info.keyLength));
+    return cursor.Seek(xbase::EncodeSeekKey(text, info));
   });
 }
 
@@ -347,7 +355,7 @@ int d4seek_double(DATA4* d4, double key) {
     const auto& info = cursor.GetTable().Tag(static_cast<std::size_t>(cursor.SelectedTag())).cdx->Info();
     xbase::Value v = info.keyType == xbase::KeyType::Date ? xbase::Value::Date(static_cast<std::int64_t>(key))
                                                           : xbase::Value::Num(key);
-    return cursor.Seek(xbase::EncodeKey(v, info.keyType, info.keyLength));
+    return cursor.Seek(xbase::EncodeKey(v, info));
   });
 }
 

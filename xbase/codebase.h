@@ -119,6 +119,7 @@ int f4null(FIELD4* f4);  // marked NULL in the record's _NullFlags (Visual FoxPr
 int f4assign(FIELD4* f4, std::string_view text);
 int f4assign_double(FIELD4* f4, double value);
 int f4assign_long(FIELD4* f4, long value);
+int f4assign_null(FIELD4* f4);  // marks a nullable field NULL (kErrType when it cannot be)
 std::string f4memo_str(FIELD4* f4);
 int f4memo_assign(FIELD4* f4, std::string_view text);
 long f4memo_len(FIELD4* f4);

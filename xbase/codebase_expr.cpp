@@ -253,7 +253,7 @@ int x4seek(X4FILTER* x4, const char* key) {
     std::string text = info.keyType == xbase::KeyType::Character
                            ? cursor.GetTable().Codes().FromUtf8(key ? key : "", "the seek key")
                            : std::string(key ? key : "");
-    std::string wanted = xbase::EncodeSeekKey(text, info.keyType, info.keyLength);
+    std::string wanted = xbase::EncodeSeekKey(text, info);
     int r = cursor.Seek(wanted);
     if (r == xbase::kEof) return static_cast<int>(r4eof);
     bool found = r == xbase::kSuccess;

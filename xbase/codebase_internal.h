@@ -70,6 +70,7 @@ class HandleScope : public ExprScope {
   explicit HandleScope(const DATA4& d4) : d4_(d4) {}
   std::optional<FieldInfo> FindField(std::string_view alias, std::string_view name) const override;
   std::string ToTableText(std::string_view utf8) const override { return d4_.cursor.GetTable().ToTableText(utf8); }
+  int CodePageNumber() const override { return d4_.cursor.GetTable().CodePageNumber(); }
 
  private:
   const DATA4& d4_;

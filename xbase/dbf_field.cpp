@@ -120,6 +120,38 @@ void ClearNullFlag(const DbfField& f, char* record) {
       static_cast<char>(static_cast<unsigned char>(record[f.nullFlagsOffset + f.nullBit / 8]) & ~(1u << (f.nullBit % 8)));
 }
 
+namespace {
+
+void SetFlagBit(const DbfField& f, char* record, int bit, bool on) {
+  if (bit < 0) return;
+  auto& byte = reinterpret_cast<unsigned char&>(record[f.nullFlagsOffset + bit / 8]);
+  byte = static_cast<unsigned char>(on ? byte | (1u << (bit % 8)) : byte & ~(1u << (bit % 8)));
+}
+
+}  // namespace
+
+void PutFieldBytes(const DbfField& f, char* record, std::string_view bytes) {
+  const auto width = static_cast<std::size_t>(f.length);
+  char* at = record + f.offset;
+  const bool varying = (f.type == 'V' || f.type == 'Q') && f.varLengthBit >= 0 && bytes.size() < width;
+  std::memset(at, f.type == 'V' ? ' ' : '\0', width);
+  std::memcpy(at, bytes.data(), std::min(bytes.size(), width));
+  if (f.type == 'V' || f.type == 'Q') {
+    if (varying) at[width - 1] = static_cast<char>(bytes.size());
+    SetFlagBit(f, record, f.varLengthBit, varying);
+  }
+  ClearNullFlag(f, record);
+}
+
+void SetNullField(const DbfField& f, char* record) {
+  if (f.nullBit < 0) throw Error(kErrType, "field " + f.name + " cannot be NULL");
+  const bool binary = f.type == 'Q' || f.type == 'I' || f.type == 'B' || f.type == 'Y' || f.type == 'T' ||
+                      f.type == 'W' || f.type == 'G' || f.type == 'M' || f.type == 'P';
+  std::memset(record + f.offset, binary ? '\0' : ' ', static_cast<std::size_t>(f.length));
+  SetFlagBit(f, record, f.varLengthBit, false);
+  SetFlagBit(f, record, f.nullBit, true);
+}
+
 std::string_view FieldValueBytes(const DbfField& f, const char* record) {
   std::string_view bytes = FieldBytes(f, record);
   if (FlagBit(f, record, f.varLengthBit) && !bytes.empty()) {

@@ -35,6 +35,14 @@ inline bool IsTrueByte(char c) { return c == 'T' || c == 't' || c == 'Y' || c ==
 bool IsNullField(const DbfField& f, const char* record);
 // Takes the NULL mark off a field that is given a value.
 void ClearNullFlag(const DbfField& f, char* record);
+// Puts the bytes of a value (at most the field's width) into the record and
+// takes the NULL mark off. A V or Q field given fewer bytes than its width is
+// padded (blanks for V, zeros for Q), holds the length in its last byte and
+// gets its varlength bit; given its whole width, the bit is cleared.
+void PutFieldBytes(const DbfField& f, char* record, std::string_view bytes);
+// Marks a nullable field NULL and blanks its bytes; throws Error(kErrType)
+// naming the field when it cannot be NULL.
+void SetNullField(const DbfField& f, char* record);
 // The bytes of the field's value: a V or Q field whose varlength bit is set
 // holds its length in its last byte; other fields hold their whole width.
 std::string_view FieldValueBytes(const DbfField& f, const char* record);

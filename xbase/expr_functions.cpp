@@ -240,8 +240,8 @@ Value EvalBuiltin(const Node& call, const ExprRecord& record) {
     return EvalRef(*k[i], record, scratch).julian;
   };
   switch (call.builtin) {
-    case Builtin::Upper: return Value::Char(Upper(text(0, s0)));
-    case Builtin::Lower: return Value::Char(Lower(text(0, s0)));
+    case Builtin::Upper: return Value::Char(Upper(text(0, s0), call.codePage));
+    case Builtin::Lower: return Value::Char(Lower(text(0, s0), call.codePage));
     case Builtin::Trim: return Value::Char(std::string(TrimRight(text(0, s0))));
     case Builtin::Ltrim: return Value::Char(std::string(TrimLeft(text(0, s0))));
     case Builtin::Alltrim: return Value::Char(std::string(TrimLeft(TrimRight(text(0, s0)))));

@@ -48,6 +48,7 @@ struct Node {
 
   CmpOp cmp = CmpOp::Eq;
   Builtin builtin = Builtin::Upper;
+  int codePage = 1252;                   // Builtin: the table's code page (UPPER, LOWER)
   int index = 0;                         // Field: FieldInfo::index
   Value constant;                        // Const
   std::string name;                      // Name, Host: as written

@@ -421,6 +421,7 @@ class Parser {
     const BuiltinInfo* info = FindBuiltin(name.text);
     if (!info) throw Error(kErrExpression, "unknown function '" + name.text + "'" + At(name.position));
     NodePtr node = Make(Op::Builtin, ValueType::Character, name.position, std::move(args));
+    node->codePage = scope_.CodePageNumber();
     node->name = Upper(name.text);
     TypeBuiltin(*node, *info);
     return node;

@@ -2,8 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <clocale>
 #include <cstring>
+#include <cwctype>
+#include <locale.h>
+#include <map>
+#include <mutex>
+#include <wctype.h>
 
+#include "xbase/code_page.h"
 #include "xbase/error.h"
 #include "xbase/expression.h"
 
@@ -38,7 +45,102 @@ constexpr CaseTables MakeCaseTables() {
 
 constexpr CaseTables kCase = MakeCaseTables();
 
+bool IsTwoBytePage(int codePage) { return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950; }
+
+// The first character of UTF-8 text; 0 when there is none.
+char32_t FirstCodePoint(std::string_view u) {
+  if (u.empty()) return 0;
+  const auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(u[i])); };
+  if (b(0) < 0x80) return b(0);
+  if (b(0) >= 0xF0 && u.size() >= 4) return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
+  if (b(0) >= 0xE0 && u.size() >= 3) return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+  if (b(0) >= 0xC0 && u.size() >= 2) return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
+  return 0;
+}
+
+std::string Utf8Of(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// The case tables of a one-byte code page: each byte's character mapped by
+// Unicode's case rules, kept where the page holds the result as one byte.
+CaseTables BuildCaseTables(int codePage) {
+  CaseTables t = MakeCaseTables();
+  if (codePage == 1252) return t;
+  for (int i = 0x80; i < 256; ++i) {
+    t.upper[i] = static_cast<unsigned char>(i);
+    t.lower[i] = static_cast<unsigned char>(i);
+  }
+  if (IsTwoBytePage(codePage)) return t;
+  locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  if (unicode == static_cast<locale_t>(nullptr)) return t;
+  const CodePage page(codePage);
+  auto byteOf = [&](char32_t c, int fallback) {
+    try {
+      const std::string bytes = page.FromUtf8(Utf8Of(c), "case");
+      return bytes.size() == 1 ? static_cast<unsigned char>(bytes[0]) : static_cast<unsigned char>(fallback);
+    } catch (const Error&) {
+      return static_cast<unsigned char>(fallback);
+    }
+  };
+  for (int i = 0x80; i < 256; ++i) {
+    const char32_t c = FirstCodePoint(page.ToUtf8(std::string(1, static_cast<char>(i))));
+    if (c == 0 || c == 0xFFFD) continue;
+    const auto up = static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), unicode));
+    const auto low = static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), unicode));
+    if (up != c) t.upper[i] = byteOf(up, i);
+    if (low != c) t.lower[i] = byteOf(low, i);
+  }
+  freelocale(unicode);
+  return t;
+}
+
+// The case tables of a code page, built once per page and kept.
+const CaseTables& CaseTablesOf(int codePage) {
+  static std::mutex mutex;
+  static std::map<int, CaseTables> tables;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = tables.find(codePage);
+  if (it == tables.end()) it = tables.emplace(codePage, BuildCaseTables(codePage)).first;
+  return it->second;
+}
+
+std::string MapCase(std::string_view s, int codePage, bool upper) {
+  const CaseTables& t = CaseTablesOf(codePage);
+  const auto& table = upper ? t.upper : t.lower;
+  const bool twoByte = IsTwoBytePage(codePage);
+  std::string out(s);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto c = static_cast<unsigned char>(out[i]);
+    if (twoByte && c >= 0x81 && !(codePage == 932 && c >= 0xA1 && c <= 0xDF)) {
+      ++i;  // a lead byte: the byte after it belongs to the same character
+      continue;
+    }
+    out[i] = static_cast<char>(table[c]);
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string Upper(std::string_view s, int codePage) { return MapCase(s, codePage, true); }
+std::string Lower(std::string_view s, int codePage) { return MapCase(s, codePage, false); }
 
 unsigned char UpperByte(unsigned char c) { return kCase.upper[c]; }
 unsigned char LowerByte(unsigned char c) { return kCase.lower[c]; }

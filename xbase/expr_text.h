@@ -14,6 +14,13 @@ unsigned char UpperByte(unsigned char c);
 unsigned char LowerByte(unsigned char c);
 std::string Upper(std::string_view s);
 std::string Lower(std::string_view s);
+// The same in code page `codePage` (the table's): the letters of that page
+// that have a case partner in it (Polish letters of 1250, Cyrillic of 1251
+// and 866, Greek of 1253 ...). In pages of two-byte characters (932, 936,
+// 949, 950) only ASCII letters change, and the second byte of a character
+// is never taken for a letter.
+std::string Upper(std::string_view s, int codePage);
+std::string Lower(std::string_view s, int codePage);
 
 std::string_view TrimRight(std::string_view s);  // trailing blanks removed
 std::string_view TrimLeft(std::string_view s);   // leading blanks removed

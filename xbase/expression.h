@@ -33,6 +33,8 @@ class ExprScope {
   virtual std::optional<FieldInfo> FindField(std::string_view alias, std::string_view name) const = 0;
   // Converts a UTF-8 constant into the table's code page; throws Error(kErrCodePage).
   virtual std::string ToTableText(std::string_view utf8) const { return std::string(utf8); }
+  // The code page of the table's text, by which UPPER() and LOWER() map letters.
+  virtual int CodePageNumber() const { return 1252; }
 };
 
 // The record an expression is evaluated on.

@@ -91,6 +91,19 @@ std::string EncodeKey(const Value& value, KeyType type, int keyLength) {
   return key;
 }
 
+constexpr char kNullMarker = 0x00;
+constexpr char kValueMarker = static_cast<char>(0x80);
+
+std::string EncodeKey(const Value& value, const TagInfo& tag) {
+  if (!tag.nullable) return EncodeKey(value, tag.keyType, tag.keyLength);
+  return (value.null ? kNullMarker : kValueMarker) + EncodeKey(value, tag.keyType, tag.ValueKeyLength());
+}
+
+std::string EncodeSeekKey(std::string_view text, const TagInfo& tag) {
+  if (!tag.nullable) return EncodeSeekKey(text, tag.keyType, tag.keyLength);
+  return kValueMarker + EncodeSeekKey(text, tag.keyType, tag.ValueKeyLength());
+}
+
 std::string EncodeSeekKey(std::string_view text, KeyType type, int keyLength) {
   switch (type) {
     case KeyType::Character:

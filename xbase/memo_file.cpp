@@ -20,16 +20,31 @@ void PutBe32(unsigned char* p, std::uint32_t v) {
   p[3] = static_cast<unsigned char>(v);
 }
 
+std::uint32_t Le32(const unsigned char* p) {
+  return (static_cast<std::uint32_t>(p[3]) << 24) | (p[2] << 16) | (p[1] << 8) | p[0];
+}
+
+constexpr char kDbaseEndOfText = 0x1A;
+constexpr unsigned char kDbaseIVHead[4] = {0xFF, 0xFF, 0x08, 0x00};
+
 }  // namespace
 
-MemoFile::MemoFile(std::unique_ptr<BlockFile> file, std::uint32_t blockSize, std::uint32_t nextFree)
-    : file_(std::move(file)), blockSize_(blockSize), nextFree_(nextFree) {}
+MemoFile::MemoFile(std::unique_ptr<BlockFile> file, std::uint32_t blockSize, std::uint32_t nextFree,
+                   MemoFormat format)
+    : file_(std::move(file)), blockSize_(blockSize), nextFree_(nextFree), format_(format) {}
 
-std::unique_ptr<MemoFile> MemoFile::Open(const std::string& path, bool writable) {
+std::unique_ptr<MemoFile> MemoFile::Open(const std::string& path, bool writable, MemoFormat format) {
   auto file = BlockFile::Open(path, writable);
   unsigned char header[kHeaderSize];
   if (file->ReadSome(0, header, kHeaderSize) != kHeaderSize) {
     throw Error(kErrMemo, path + " is damaged: the file is shorter than a memo header");
+  }
+  if (format != MemoFormat::Fpt) {
+    // dBase III blocks are always 512 bytes; dBase IV notes its block size
+    // (512 when it does not).
+    std::uint32_t blockSize = format == MemoFormat::DbaseIV ? (header[21] << 8) | header[20] : 0;
+    if (blockSize == 0) blockSize = kHeaderSize;
+    return std::unique_ptr<MemoFile>(new MemoFile(std::move(file), blockSize, Le32(header), format));
   }
   std::uint32_t nextFree = Be32(header);
   std::uint32_t blockSize = (header[6] << 8) | header[7];
@@ -50,6 +65,11 @@ std::uint32_t MemoFile::BlocksFor(std::uint64_t length) const {
   return static_cast<std::uint32_t>((length + 8 + blockSize_ - 1) / blockSize_);
 }
 
+void MemoFile::RefuseWrites() const {
+  if (format_ == MemoFormat::Fpt) return;
+  throw Error(kErrMemo, Path() + " is a dBase memo file (.dbt), which this engine reads but does not write");
+}
+
 void MemoFile::WriteHeader() {
   unsigned char header[8] = {};
   PutBe32(header, nextFree_);
@@ -59,6 +79,7 @@ void MemoFile::WriteHeader() {
 }
 
 void MemoFile::Clear() {
+  RefuseWrites();
   nextFree_ = (kHeaderSize + blockSize_ - 1) / blockSize_;
   // The header first, then the cut: a file cut short at any moment still
   // has its header.
@@ -80,6 +101,7 @@ bool MemoFile::InHeader(std::uint32_t block) const {
 
 std::uint32_t MemoFile::Length(std::uint32_t block) const {
   if (block == 0 || InHeader(block)) return 0;
+  if (format_ != MemoFormat::Fpt) return static_cast<std::uint32_t>(ReadDbase(block).size());
   unsigned char head[8];
   return CheckedLength(block, head, ReadHead(block, head, sizeof head));
 }
@@ -105,8 +127,38 @@ std::uint32_t MemoFile::CheckedLength(std::uint32_t block, const unsigned char* 
   return length;
 }
 
+std::string MemoFile::ReadDbase(std::uint32_t block) const {
+  const std::uint64_t offset = static_cast<std::uint64_t>(block) * blockSize_;
+  if (offset >= file_->Size()) {
+    throw Error(kErrMemo, Path() + ": memo block " + std::to_string(block) + " is past the end of the file");
+  }
+  unsigned char head[8] = {};
+  const std::size_t got = file_->ReadSome(offset, head, sizeof head);
+  if (format_ == MemoFormat::DbaseIV && got == 8 && std::equal(head, head + 4, kDbaseIVHead)) {
+    const std::uint32_t stored = Le32(head + 4);
+    const std::uint32_t length = stored < 8 ? 0 : stored - 8;
+    if (offset + 8 + length > file_->Size()) {
+      throw Error(kErrMemo, Path() + ": the memo at block " + std::to_string(block) + " runs past the end of the file");
+    }
+    std::string bytes(length, '\0');
+    file_->Read(offset + 8, bytes.data(), length);
+    return bytes;
+  }
+  // Text up to its end mark (or the end of the file), a block at a time.
+  std::string bytes;
+  char chunk[kHeaderSize];
+  for (std::uint64_t at = offset;;) {
+    const std::size_t n = file_->ReadSome(at, chunk, sizeof chunk);
+    const char* end = std::find(chunk, chunk + n, kDbaseEndOfText);
+    bytes.append(chunk, static_cast<std::size_t>(end - chunk));
+    if (end != chunk + n || n < sizeof chunk) return bytes;
+    at += n;
+  }
+}
+
 std::string MemoFile::Read(std::uint32_t block) const {
   if (block == 0 || InHeader(block)) return {};
+  if (format_ != MemoFormat::Fpt) return ReadDbase(block);
   // Most memos are short: one read brings the head and the text together.
   unsigned char first[512];
   const std::size_t got = ReadHead(block, first, sizeof first);
@@ -122,6 +174,7 @@ std::string MemoFile::Read(std::uint32_t block) const {
 
 std::uint32_t MemoFile::Write(std::uint32_t oldBlock, std::string_view bytes) {
   if (bytes.empty()) return 0;
+  RefuseWrites();
   if (bytes.size() > 0x7FFFFFF0u) throw Error(kErrMemo, "a memo text of " + std::to_string(bytes.size()) + " bytes is too long");
   std::uint32_t block = 0;
   if (oldBlock != 0 && !InHeader(oldBlock)) {

@@ -10,6 +10,7 @@
 #include "xbase/codebase.h"
 #include "xbase/dbf_field.h"
 #include "xbase/error.h"
+#include "xbase/expr_text.h"
 #include "xbase/index_key.h"
 
 namespace xbase {
@@ -42,7 +43,38 @@ std::string RegistryKey(const std::string& path) {
   return ec ? path : p.string();
 }
 
+// Whether the keys of a tag carry the null marker byte: its key expression
+// is a nullable field (of a Visual FoxPro table) and its keys are one byte
+// longer than the field's value needs.
+bool KeysCarryNullMarker(const Table& table, const Expression& key, const TagInfo& info) {
+  std::string name(expr::TrimLeft(expr::TrimRight(info.expression)));
+  for (std::string_view sep : {"->", "."}) {
+    const std::size_t at = name.rfind(sep);
+    if (at != std::string::npos) name = name.substr(at + sep.size());
+  }
+  const int field = table.FieldIndex(name);
+  if (field < 0 || table.Fields()[static_cast<std::size_t>(field)].nullBit < 0) return false;
+  switch (KeyTypeOf(key.Type())) {
+    case KeyType::Character: return info.keyLength == key.Length() + 1;
+    case KeyType::Numeric: return info.keyLength == 9 || info.keyLength == 5;
+    case KeyType::Date: return info.keyLength == 9;
+    case KeyType::Logical: return info.keyLength == 2;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::pair<std::string, MemoFormat> FindMemoFile(const std::string& path, const std::string& fptPath,
+                                                std::uint8_t version) {
+  // dBase tables with memo fields: III 0x83, IV 0x8B, 0x8E and 0xCB.
+  const bool dbase = version == 0x83 || version == 0x8B || version == 0x8E || version == 0xCB;
+  const std::string fpt = FindFileIgnoringCase(fptPath);
+  const std::string dbt = FindFileIgnoringCase(SiblingPath(path, "dbt"));
+  const MemoFormat dbtFormat = version == 0x83 ? MemoFormat::DbaseIII : MemoFormat::DbaseIV;
+  if (!dbt.empty() && (dbase || fpt.empty())) return {dbt, dbtFormat};
+  return {fpt, MemoFormat::Fpt};
+}
 
 std::string FindFileIgnoringCase(const std::string& path) {
   if (FileExists(path)) return path;
@@ -124,16 +156,9 @@ void Table::OpenFiles() {
   dbf_ = DbfFile::Open(path_);
   codePage_ = CodePage::FromLanguageByte(dbf_->Header().languageByte);
   if (dbf_->Header().HasMemo()) {
-    std::string memoPath = FindFileIgnoringCase(MemoPath());
-    if (memoPath.empty()) {
-      const std::string dbt = FindFileIgnoringCase(SiblingPath(path_, "dbt"));
-      if (!dbt.empty()) {
-        throw Error(kErrMemo, "the memo file " + dbt + " of " + path_ +
-                                  " is a dBase memo file (.dbt), a format this engine does not read");
-      }
-      throw Error(kErrMemo, "the memo file " + MemoPath() + " of " + path_ + " is missing");
-    }
-    memo_ = MemoFile::Open(memoPath, dbf_->Writable());
+    auto [memoPath, format] = FindMemoFile(path_, MemoPath(), dbf_->Header().version);
+    if (memoPath.empty()) throw Error(kErrMemo, "the memo file " + MemoPath() + " of " + path_ + " is missing");
+    memo_ = MemoFile::Open(memoPath, dbf_->Writable(), format);
   }
   std::string indexPath = FindFileIgnoringCase(IndexPath());
   if (!indexPath.empty()) {
@@ -153,6 +178,7 @@ void Table::CompileTags() {
       TableTag t{&tag, Expression::Parse(info.expression, *this), std::nullopt};
       if (!info.filter.empty()) t.filter = Expression::Parse(info.filter, *this);
       tag.SetKeyType(KeyTypeOf(t.key.Type()));  // files of other programs do not note it
+      tag.SetNullable(KeysCarryNullMarker(*this, t.key, info));
       tags_.push_back(std::move(t));
     } catch (const Error& e) {
       // A tag this engine cannot evaluate (a function or a field it does not
@@ -306,7 +332,7 @@ bool Table::InTag(std::size_t tag, const ExprRecord& record) const {
 std::string Table::KeyOf(std::size_t tag, const ExprRecord& record) const {
   const auto& t = tags_[tag];
   const TagInfo& info = t.cdx->Info();
-  return EncodeKey(t.key.Evaluate(record), info.keyType, info.keyLength);
+  return EncodeKey(t.key.Evaluate(record), info);
 }
 
 int Table::FindTag(std::string_view nameOrExpression) const {
@@ -404,6 +430,7 @@ void Table::WriteMemoField(std::uint32_t recno, char* record, int field, std::st
   }
   std::uint32_t block = memo_->Write(oldBlock, text);
   SetMemoBlock(f, record, block);
+  ClearNullFlag(f, record);
   WriteRecord(recno, record);
 }
 
@@ -506,65 +533,100 @@ void Table::RebuildIndex() {
   ++version_;
   if (!cdx_) return;
   WriteHeld();
-  auto entries = BuildEntries();
+  // Build the new index beside the old one and move it into place, so that a
+  // failure leaves the old index as it was.
+  PutIndexInPlace(CreateIndexAside(BuildEntries()));
+}
+
+std::unique_ptr<CdxFile> Table::CreateIndexAside(const std::vector<std::vector<IndexEntry>>& entries) {
   std::vector<TagInfo> infos;
   for (const auto& t : tags_) infos.push_back(t.cdx->Info());
-  const std::string indexPath = cdx_->File().Path();
-  // Build the new index beside the old one and move it into place, so that a
-  // failure leaves the old index as it was. It takes over the locks and,
-  // moved on by one, the change counter of the old one.
-  auto fresh = CdxFile::Create(indexPath + ".new", infos, entries);
+  // The new index takes over the locks and, moved on by one, the change
+  // counter of the old one.
+  auto fresh = CdxFile::Create(cdx_->File().Path() + ".new", infos, entries);
   CarryLocks(fresh->File(), cdx_->File());
   const std::uint32_t counter = ReadCounter() + 1;
   const std::uint8_t b[4] = {static_cast<std::uint8_t>(counter), static_cast<std::uint8_t>(counter >> 8),
                              static_cast<std::uint8_t>(counter >> 16), static_cast<std::uint8_t>(counter >> 24)};
   fresh->File().WriteThrough(lock_bytes::kIndexCounter, b, 4);
-  fresh->File().RenameTo(indexPath);
+  return fresh;
+}
+
+void Table::PutIndexInPlace(std::unique_ptr<CdxFile> fresh) {
+  fresh->File().RenameTo(cdx_->File().Path());
   tags_.clear();
   // The old file stays open, and locked, until the change is complete:
   // other processes waiting on it then see that it was replaced.
   retired_.push_back(std::shared_ptr<CdxFile>(std::move(cdx_)));
   cdx_ = std::move(fresh);
-  knownCounter_ = counter;
+  knownCounter_ = ReadCounter();
   HoldIfInBatch(cdx_->File());
   CompileTags();
 }
 
-void Table::Rewrite(bool keepDeleted) {
+void Table::Rewrite(bool pack) {
+  if (memo_) memo_->RefuseWrites();
   WriteHeld();
   const DbfHeader header = Header();
-  // The new table first, then its memo file: a new memo file without a new
-  // table beside it tells recovery that the table was moved into place.
-  DbfHeader copy = header;
-  copy.recordCount = 0;
-  auto out = DbfFile::Create(path_ + ".new", copy);
-  CarryLocks(out->File(), dbf_->File());
+  // Every new file is complete beside the old one before the first is moved
+  // into place: the table, its memo file and (pack) the index of the kept
+  // records under their new numbers. A failure before the table is moved
+  // removes them and leaves the old files as they were.
+  const std::string dbfNew = path_ + ".new";
+  const std::string memoNew = memo_ ? memo_->Path() + ".new" : std::string();
+  const std::string indexNew = cdx_ ? cdx_->File().Path() + ".new" : std::string();
+  std::unique_ptr<DbfFile> out;
   std::unique_ptr<MemoFile> memo;
-  if (memo_) {
-    memo = MemoFile::Create(memo_->Path() + ".new", memo_->BlockSize());
-    CarryLocks(memo->File(), memo_->File());
-  }
-  {
-    // Keep the header bytes the table had (reserved bytes, backlink, and the
-    // change mark, which stays set until the index is rebuilt).
-    std::vector<char> original(header.headerLength);
-    dbf_->File().Read(0, original.data(), original.size());
-    out->File().Write(8, original.data() + 8, original.size() - 8);
-  }
-  std::vector<char> buffer(header.recordLength);
-  for (std::uint32_t r = 1; r <= RecordCount(); ++r) {
-    dbf_->ReadRecord(r, buffer.data());
-    if (!keepDeleted && buffer[0] == '*') continue;
-    for (std::size_t i = 0; i < header.fields.size(); ++i) {
-      if (!header.IsMemoField(header.fields[i]) || !memo) continue;
-      std::string text = ReadMemo(static_cast<int>(i), buffer.data());
-      SetMemoBlock(header.fields[i], buffer.data(), memo->Write(0, text));
+  std::unique_ptr<CdxFile> index;
+  try {
+    DbfHeader copy = header;
+    copy.recordCount = 0;
+    out = DbfFile::Create(dbfNew, copy);
+    CarryLocks(out->File(), dbf_->File());
+    if (memo_) {
+      memo = MemoFile::Create(memoNew, memo_->BlockSize());
+      CarryLocks(memo->File(), memo_->File());
     }
-    out->AppendRecord(buffer.data());
+    {
+      // Keep the header bytes the table had (reserved bytes, backlink, and
+      // the change mark, which stays set until the change is complete).
+      std::vector<char> original(header.headerLength);
+      dbf_->File().Read(0, original.data(), original.size());
+      out->File().Write(8, original.data() + 8, original.size() - 8);
+    }
+    std::vector<std::vector<IndexEntry>> entries(pack && cdx_ ? tags_.size() : 0);
+    std::vector<char> buffer(header.recordLength);
+    std::uint32_t kept = 0;
+    for (std::uint32_t r = 1; r <= RecordCount(); ++r) {
+      dbf_->ReadRecord(r, buffer.data());
+      if (pack && buffer[0] == '*') continue;
+      ++kept;
+      if (!entries.empty()) {
+        // Keys before the memo pointers change: they are read from the old memo file.
+        RecordView view(*this, buffer.data(), kept);
+        for (std::size_t i = 0; i < tags_.size(); ++i) {
+          if (InTag(i, view)) entries[i].push_back({KeyOf(i, view), kept});
+        }
+      }
+      for (std::size_t i = 0; i < header.fields.size(); ++i) {
+        if (!header.IsMemoField(header.fields[i]) || !memo) continue;
+        std::string text = ReadMemo(static_cast<int>(i), buffer.data());
+        SetMemoBlock(header.fields[i], buffer.data(), memo->Write(0, text));
+      }
+      out->AppendRecord(buffer.data());
+    }
+    if (pack && cdx_) index = CreateIndexAside(entries);
+    // The table first: once it is in place the change is made, and what is
+    // left beside it (a new memo file, a new index) is moved in after it,
+    // here or by recovery.
+    out->File().RenameTo(path_);
+  } catch (...) {
+    std::error_code ec;
+    if (out) fs::remove(dbfNew, ec);
+    if (memo) fs::remove(memoNew, ec);
+    if (index) fs::remove(indexNew, ec);
+    throw;
   }
-  // Into place: the table, then its memo file. The old files stay open, and
-  // locked, until the change is complete.
-  out->File().RenameTo(path_);
   retired_.push_back(std::shared_ptr<DbfFile>(std::move(dbf_)));
   dbf_ = std::move(out);
   HoldIfInBatch(dbf_->File());
@@ -575,24 +637,25 @@ void Table::Rewrite(bool keepDeleted) {
     memo_ = std::move(memo);
     HoldIfInBatch(memo_->File());
   }
+  if (index) PutIndexInPlace(std::move(index));
   ++version_;
 }
 
 void Table::Pack() {
   RefuseWritesWithUnusableTags();
   WriteScope scope(*this, WriteKind::Whole);
-  Rewrite(false);
-  RebuildIndex();
+  Rewrite(true);
 }
 
 void Table::CompressMemo() {
   if (!memo_) return;
   WriteScope scope(*this, WriteKind::Whole);
-  Rewrite(true);
+  Rewrite(false);
 }
 
 void Table::Zap() {
   RefuseWritesWithUnusableTags();
+  if (memo_) memo_->RefuseWrites();
   WriteScope scope(*this, WriteKind::Whole);
   WriteHeld();
   dbf_->SetRecordCount(0);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "xbase/cdx_file.h"
@@ -67,6 +68,7 @@ class Table : public ExprScope {
   int FieldIndex(std::string_view name) const;
   std::optional<FieldInfo> FindField(std::string_view alias, std::string_view name) const override;
   std::string ToTableText(std::string_view utf8) const override;
+  int CodePageNumber() const override { return codePage_.Number(); }
 
   // --- Records ---
   void ReadRecord(std::uint32_t recno, char* buffer) const { dbf_->ReadRecord(recno, buffer); }
@@ -195,7 +197,10 @@ class Table : public ExprScope {
   void RefuseWritesWithUnusableTags() const;
   void UpdateTags(std::uint32_t recno, const char* oldRecord, const char* newRecord);
   void RemoveFromTag(std::size_t tag, const std::string& key, std::uint32_t recno);
-  void Rewrite(bool keepDeleted);
+  // Writes the table and memo file anew beside the old ones and moves them
+  // into place; `pack` leaves deleted records out and builds the index aside
+  // with them.
+  void Rewrite(bool pack);
   std::vector<std::vector<IndexEntry>> BuildEntries() const;
   std::string MemoPath() const;
   std::string IndexPath() const;
@@ -210,6 +215,10 @@ class Table : public ExprScope {
   // write is tried again); inside one, a batch past its limit is written.
   void Settle();
   void RebuildIndex();
+  // A new index (name.cdx.new) with the tags of this one filled from
+  // `entries`, holding this one's locks and its change counter moved on.
+  std::unique_ptr<CdxFile> CreateIndexAside(const std::vector<std::vector<IndexEntry>>& entries);
+  void PutIndexInPlace(std::unique_ptr<CdxFile> fresh);
 
   // Locking (table_lock.cpp).
   void BeginRead();
@@ -297,6 +306,11 @@ std::vector<TagInfo> TagInfosFor(const DbfHeader& header, const std::vector<TagD
 // `path` when a file exists there, else the file in the same folder whose
 // name matches without regard to case, else empty.
 std::string FindFileIgnoringCase(const std::string& path);
+// The memo file of the table at `path` and its format: the .fpt (`fptPath`,
+// matched without regard to case) or a dBase .dbt beside it, which a dBase
+// table (by its `version` byte) prefers. Empty when there is neither.
+std::pair<std::string, MemoFormat> FindMemoFile(const std::string& path, const std::string& fptPath,
+                                                std::uint8_t version);
 // `path` with its last three characters replaced by `extension` (three letters).
 std::string SiblingPath(const std::string& path, std::string_view extension);
 

@@ -11,7 +11,7 @@ namespace {
 
 bool IsBinaryType(const DbfHeader& h, const DbfField& f) {
   switch (f.type) {
-    case 'I': case 'T': case 'Y': case '0':
+    case 'I': case 'T': case 'Y': case '0': case 'Q': case 'W':
       return true;
     case 'B':
       return h.IsVisual();
@@ -40,6 +40,10 @@ void TableCursor::BlankInto(std::vector<char>& record) const {
   std::fill(record.begin() + 1, record.end(), ' ');
   for (const auto& f : h.fields) {
     if (IsBinaryType(h, f)) std::memset(record.data() + f.offset, 0, static_cast<std::size_t>(f.length));
+  }
+  // Varchar and varbinary fields hold an empty value (length 0), once _NullFlags is cleared.
+  for (const auto& f : h.fields) {
+    if (f.type == 'V' || f.type == 'Q') PutFieldBytes(f, record.data(), {});
   }
 }
 
@@ -294,6 +298,14 @@ std::string TableCursor::Encode(int field, std::string_view utf8) const {
       bytes.resize(static_cast<std::size_t>(f.length), ' ');
       return bytes;
     }
+    case 'V':
+    case 'Q': {
+      // Varchar text in the code page, varbinary bytes as given; the length
+      // byte is laid out when stored (PutFieldBytes).
+      std::string bytes = f.type == 'V' ? table_->Codes().FromUtf8(utf8, "field " + f.name) : std::string(utf8);
+      if (bytes.size() > static_cast<std::size_t>(f.length)) return refuse("is longer than the field");
+      return bytes;
+    }
     case 'N':
     case 'F':
       if (trimmed.empty()) return std::string(static_cast<std::size_t>(f.length), ' ');
@@ -335,13 +347,11 @@ std::string TableCursor::Encode(int field, std::string_view utf8) const {
 void TableCursor::Store(int field, const std::string& bytes) {
   const DbfField& f = table_->Fields()[static_cast<std::size_t>(field)];
   if (appending_) {
-    std::memcpy(record_.data() + f.offset, bytes.data(), bytes.size());
-    ClearNullFlag(f, record_.data());
+    PutFieldBytes(f, record_.data(), bytes);
     return;
   }
   std::vector<char> copy = record_;
-  std::memcpy(copy.data() + f.offset, bytes.data(), bytes.size());
-  ClearNullFlag(f, copy.data());
+  PutFieldBytes(f, copy.data(), bytes);
   table_->WriteRecord(recno_, copy.data());
   record_ = std::move(copy);
   version_ = table_->Version();
@@ -367,6 +377,23 @@ void TableCursor::Assign(int field, std::string_view utf8) {
     return;
   }
   Store(field, Encode(field, utf8));
+}
+
+void TableCursor::AssignNull(int field) {
+  Refresh();
+  RequireRecord();
+  const DbfField& f = table_->Fields()[static_cast<std::size_t>(field)];
+  std::vector<char> copy = record_;
+  SetNullField(f, copy.data());
+  if (appending_) {
+    record_ = std::move(copy);
+    pending_.erase(field);
+    return;
+  }
+  table_->WriteRecord(recno_, copy.data());
+  record_ = std::move(copy);
+  version_ = table_->Version();
+  entry_.reset();
 }
 
 void TableCursor::AssignNumber(int field, double value) {

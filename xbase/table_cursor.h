@@ -63,6 +63,7 @@ class TableCursor : public ExprRecord {
   // leave the record unchanged when the value cannot be stored.
   void Assign(int field, std::string_view utf8);
   void AssignNumber(int field, double value);
+  void AssignNull(int field);  // a nullable field (Visual FoxPro) becomes NULL
   void SetDeleted(bool deleted);
   void Blank();
   void AppendStart(bool useMemoEntries);

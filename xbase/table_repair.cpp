@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <tuple>
 
 #include "xbase/dbf_field.h"
 #include "xbase/error.h"
@@ -125,7 +126,14 @@ void MendLeftovers(const std::string& path, const std::string& memoPath, const s
 RepairResult RepairTable(const std::string& given, const std::vector<TagDef>& knownTags, int lockTimeoutMs) {
   const std::string path = FindFileIgnoringCase(given);
   if (path.empty()) throw Error(kErrOpen, "cannot open " + given + ": no such file");
-  const std::string memoPath = Sibling(path, "fpt", "FPT");
+  std::string memoPath = Sibling(path, "fpt", "FPT");
+  MemoFormat memoFormat = MemoFormat::Fpt;
+  {
+    unsigned char version = 0;
+    BlockFile::Open(path, false)->ReadSome(0, &version, 1);
+    auto [found, format] = FindMemoFile(path, memoPath, version);
+    if (!found.empty()) std::tie(memoPath, memoFormat) = std::tie(found, format);
+  }
   const std::string indexPath = Sibling(path, "cdx", "CDX");
   const auto timeout = std::chrono::milliseconds(lockTimeoutMs);
   RepairResult result;
@@ -166,9 +174,12 @@ RepairResult RepairTable(const std::string& given, const std::vector<TagDef>& kn
     if (hasMemoFields || memo) {
       bool readable = false;
       try {
-        readable = memo && MemoFile::Open(memoPath) != nullptr;
+        readable = memo && MemoFile::Open(memoPath, true, memoFormat) != nullptr;
       } catch (const Error&) {
         readable = false;
+      }
+      if (!readable && memoFormat != MemoFormat::Fpt) {
+        throw Error(kErrMemo, memoPath + " cannot be read, and repair does not rewrite dBase memo files (.dbt)");
       }
       if (!readable && (memo || hasMemoFields)) {
         MemoFile::Create(memoPath);

@@ -193,28 +193,40 @@ TEST(DbfDamage, FailedPackLeavesTheFilesAsTheyWere) {
   EXPECT_EQ(names, (std::vector<std::string>{"t.cdx", "t.dbf", "t.fpt"}));
 }
 
-// A pack whose new index cannot be written has already put the packed table
-// and memo file in place; the change mark stays set, so the index is rebuilt
-// from the records when the table is next opened, and nothing is lost.
-TEST(DbfDamage, PackThatCannotWriteTheIndexIsMendedAtTheNextOpen) {
-  testing_support::TempDir dir;
-  MakeTable(dir);
-  std::filesystem::create_directory(dir.File("t.cdx.new"));  // where the new index would go
-  CODE4 c4;
-  DATA4* d4 = d4open(&c4, dir.File("t.dbf").c_str());
-  ASSERT_NE(d4, nullptr) << c4.errorText;
-  d4go(d4, 1);
-  d4delete(d4);
-  d4flush(d4);
-  EXPECT_NE(d4pack(d4), 0);
-  d4close(d4);
-  std::filesystem::remove(dir.File("t.cdx.new"));
-  EXPECT_FALSE(std::filesystem::exists(dir.File("t.dbf.new")));
-  EXPECT_FALSE(std::filesystem::exists(dir.File("t.fpt.new")));
-  auto table = xbase::Table::Open(dir.File("t.dbf"));
-  EXPECT_EQ(table->RecordCount(), 2u);
-  auto problems = table->Check();
-  EXPECT_TRUE(problems.empty()) << problems.front();
+// A pack builds the new table, memo file and index beside the old ones before
+// it moves any of them: when one of them cannot be written (a folder stands
+// where it would go), the pack fails and the table, its memo file and its
+// records are as they were, with nothing left beside them.
+TEST(DbfDamage, PackThatCannotWriteOneOfItsFilesChangesNothing) {
+  for (const char* blocked : {"t.dbf.new", "t.fpt.new", "t.cdx.new"}) {
+    SCOPED_TRACE(blocked);
+    testing_support::TempDir dir;
+    MakeTable(dir);
+    CODE4 c4;
+    c4.errOff = 1;
+    DATA4* d4 = d4open(&c4, dir.File("t.dbf").c_str());
+    ASSERT_NE(d4, nullptr) << c4.errorText;
+    d4go(d4, 1);
+    d4delete(d4);
+    d4flush(d4);
+    const std::string dbf = ReadAll(dir.File("t.dbf"));
+    const std::string fpt = ReadAll(dir.File("t.fpt"));
+    std::filesystem::create_directory(dir.File(blocked));
+    EXPECT_NE(d4pack(d4), 0);
+    EXPECT_NE(c4.errorText.find(blocked), std::string::npos) << c4.errorText;
+    EXPECT_EQ(d4reccount(d4), 3);
+    d4close(d4);
+    std::filesystem::remove(dir.File(blocked));
+    for (const char* leftover : {"t.dbf.new", "t.fpt.new", "t.cdx.new"}) {
+      EXPECT_FALSE(std::filesystem::exists(dir.File(leftover))) << leftover;
+    }
+    EXPECT_EQ(ReadAll(dir.File("t.dbf")), dbf);
+    EXPECT_EQ(ReadAll(dir.File("t.fpt")), fpt);
+    auto table = xbase::Table::Open(dir.File("t.dbf"));
+    EXPECT_EQ(table->RecordCount(), 3u);
+    auto problems = table->Check();
+    EXPECT_TRUE(problems.empty()) << problems.front();
+  }
 }
 
 // A memo pointer into the memo file's header reads as an empty memo, without

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/run_python.h"
@@ -73,6 +74,53 @@ for name, cp, text in [('zh', 'cp936', '中文测试'), ('ru', 'cp1251', 'При
     ASSERT_EQ(f4assign(d4field(d4, "name"), std::string(text) + "!"), 0) << c4.errorText;
     ASSERT_EQ(d4flush(d4), 0);
     EXPECT_EQ(f4trmstr(d4field(d4, "name")), std::string(text) + "!");
+    d4close(d4);
+  }
+}
+
+// UPPER() and LOWER() change the letters of the table's code page, in
+// expressions and in tag keys; in a page of two-byte characters the second
+// byte of a character is never taken for a letter.
+TEST_F(ForeignTable, UpperAndLowerFollowTheCodePage) {
+  Build(R"(
+for name, cp, text in [('pl', 'cp1250', 'Łódź źdźbło'), ('ru', 'cp1251', 'Привет мир'), ('cs', 'cp852', 'Žluťoučký kůň'),
+                       ('zh', 'cp936', '乤ab')]:
+    t = dbf.Table(os.path.join(folder, name + '.dbf'), 'name C(24); notes M', dbf_type='fp', codepage=cp)
+    t.open(dbf.READ_WRITE)
+    t.append((text, ''))
+    t.append(('other', ''))
+    t.close()
+)");
+  if (IsSkipped()) return;
+  const struct { const char* name; const char* upper; const char* lower; } cases[] = {
+      {"pl", "ŁÓDŹ ŹDŹBŁO", "łódź źdźbło"},
+      {"ru", "ПРИВЕТ МИР", "привет мир"},
+      {"cs", "ŽLUŤOUČKÝ KŮŇ", "žluťoučký kůň"},
+      {"zh", "乤AB", "乤ab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(std::string(c.name) + ".dbf");
+    DATA4* d4 = d4open(&c4, path.c_str());
+    ASSERT_NE(d4, nullptr) << c4.errorText;
+    ASSERT_EQ(d4top(d4), r4success);
+    for (const auto& [text, want] : {std::pair<const char*, const char*>{"TRIM(UPPER(name))", c.upper},
+                                     std::pair<const char*, const char*>{"TRIM(LOWER(name))", c.lower}}) {
+      EXPR4* e = expr4parse(d4, text);
+      ASSERT_NE(e, nullptr) << c4.errorText;
+      EXPECT_EQ(expr4str(e), want) << text;
+      expr4free(e);
+    }
+    // A tag on UPPER(name) finds the record by its upper-case text.
+    d4close(d4);
+    xbase::Table::Open(path)->CreateIndex({{"UNAME", "UPPER(name)", "", false, false}});
+    d4 = d4open(&c4, path.c_str());
+    ASSERT_NE(d4, nullptr) << c4.errorText;
+    d4tag_select(d4, d4tag(d4, "UNAME"));
+    ASSERT_EQ(d4seek(d4, c.upper), r4success) << c4.errorText;
+    EXPECT_EQ(d4recno(d4), 1);
+    auto problems = xbase::Table::Open(path)->Check();
+    EXPECT_TRUE(problems.empty()) << problems.front();
     d4close(d4);
   }
 }
@@ -203,6 +251,79 @@ TEST_F(ForeignTable, VisualFoxProVarcharsNullsBlobsAndEmptyDates) {
   EXPECT_NE(problems[0].find("record 3 field D"), std::string::npos) << problems[0];
 }
 
+// Assigning varchar and varbinary fields: a value shorter than the field
+// keeps its length in the last byte and sets the field's varlength bit; one
+// of the whole width clears it. A nullable field can be made NULL, another
+// cannot. Python's reader reads the bytes and flags back.
+TEST_F(ForeignTable, VarcharAndVarbinaryFieldsAreAssigned) {
+  // _NullFlags bits: V varlength 0, V null 1, Q varlength 2.
+  const std::vector<VfpField> fields = {{"NAME", 'C', 6, 0}, {"V", 'V', 10, 2}, {"Q", 'Q', 6, 0},
+                                        {"_NullFlags", '0', 1, 5}};
+  WriteAll(dir.File("a.dbf"),
+           VfpTable(fields, {std::string(" first ") + "London   \x06" + std::string("xy\0\0\0\x02", 6) + "\x05"}));
+  DATA4* d4 = d4open(&c4, dir.File("a.dbf").c_str());
+  ASSERT_NE(d4, nullptr) << c4.errorText;
+  FIELD4* v = d4field(d4, "v");
+  FIELD4* q = d4field(d4, "q");
+  ASSERT_EQ(d4go(d4, 1), r4success);
+  ASSERT_EQ(f4assign(v, "Paris"), 0) << c4.errorText;
+  ASSERT_EQ(f4assign(q, "abcdef"), 0) << c4.errorText;
+  ASSERT_EQ(d4append_start(d4, 0), 0);
+  d4blank(d4);
+  f4assign(d4field(d4, "name"), "second");
+  f4assign(v, "ABCDEFGHIJ");
+  f4assign(q, "z");
+  ASSERT_EQ(d4append(d4), 0) << c4.errorText;
+  ASSERT_EQ(d4append_start(d4, 0), 0);
+  d4blank(d4);
+  f4assign(d4field(d4, "name"), "third");
+  ASSERT_EQ(f4assign_null(v), 0) << c4.errorText;
+  ASSERT_EQ(d4append(d4), 0) << c4.errorText;
+  c4.errOff = 1;
+  EXPECT_NE(f4assign_null(q), 0);
+  EXPECT_EQ(c4.errorCode, xbase::kErrType);
+  EXPECT_NE(f4assign(v, "eleven char"), 0);
+  EXPECT_EQ(c4.errorCode, xbase::kErrType);
+  d4close(d4);
+
+  d4 = d4open(&c4, dir.File("a.dbf").c_str());
+  ASSERT_NE(d4, nullptr) << c4.errorText;
+  v = d4field(d4, "v");
+  q = d4field(d4, "q");
+  const struct { const char* v; const char* q; bool vNull; } want[] = {
+      {"Paris", "abcdef", false}, {"ABCDEFGHIJ", "z", false}, {"", "", true}};
+  for (long r = 1; r <= 3; ++r) {
+    SCOPED_TRACE(r);
+    ASSERT_EQ(d4go(d4, r), r4success);
+    EXPECT_EQ(f4str(v), want[r - 1].v);
+    EXPECT_EQ(f4str(q), want[r - 1].q);
+    EXPECT_EQ(f4null(v) != 0, want[r - 1].vNull);
+  }
+  d4close(d4);
+  auto problems = xbase::Table::Open(dir.File("a.dbf"))->Check();
+  EXPECT_TRUE(problems.empty()) << problems.front();
+
+  std::string out;
+  const int rc = testing_support::RunPython(dir, R"(
+import sys
+try:
+    import dbfread
+except ImportError:
+    sys.exit(77)
+class Raw(dbfread.FieldParser):
+    def parseV(self, field, data): return data
+    def parseQ(self, field, data): return data
+for r in dbfread.DBF(')" + dir.File("a.dbf") + R"(', parserclass=Raw):
+    print(r['NAME'], r['V'], r['Q'], r['_NullFlags'][0] & 7)
+)", out);
+  if (rc == testing_support::kMissingModule) GTEST_SKIP() << "python3-dbfread is not installed";
+  ASSERT_EQ(rc, 0) << out;
+  EXPECT_EQ(out,
+            "first b'Paris    \\x05' b'abcdef' 1\n"
+            "second b'ABCDEFGHIJ' b'z\\x00\\x00\\x00\\x00\\x01' 4\n"
+            "third b'          ' b'\\x00\\x00\\x00\\x00\\x00\\x00' 6\n");
+}
+
 // Character fields wider than 255 keep the width's high byte in the
 // decimals byte; the fields after them stay in place.
 TEST_F(ForeignTable, CharacterFieldsWiderThan255) {
@@ -238,25 +359,117 @@ TEST_F(ForeignTable, HeaderVariantsOtherReadersAccept) {
   }
 }
 
-// Formats the engine does not read are named: a dBase memo file, dBase II.
-TEST_F(ForeignTable, FormatsNotReadAreNamed) {
-  {
-    DATA4* d4 = d4create(&c4, dir.File("d3.dbf").c_str(), {{"notes", 'M', 10, 0}}, {});
-    ASSERT_NE(d4, nullptr) << c4.errorText;
-    d4close(d4);
-  }
-  std::filesystem::rename(dir.File("d3.fpt"), dir.File("d3.dbt"));
+// dBase II tables are refused by name.
+TEST_F(ForeignTable, DbaseIIIsNamed) {
   std::string dbase2(521, '\0');
   dbase2[0] = 0x02;
   dbase2[1] = 1;  // record count, then date and record length, then fields at byte 8
   std::memcpy(dbase2.data() + 8, "NAME", 4);
   WriteAll(dir.File("d2.dbf"), dbase2);
-  for (const auto& [file, named] : {std::pair<const char*, const char*>{"d3.dbf", "dBase memo file"},
-                                    std::pair<const char*, const char*>{"d2.dbf", "dBase II"}}) {
-    CODE4 fresh;
-    fresh.errOff = 1;
-    EXPECT_EQ(d4open(&fresh, dir.File(file).c_str()), nullptr) << file;
-    EXPECT_NE(fresh.errorText.find(named), std::string::npos) << fresh.errorText;
+  c4.errOff = 1;
+  EXPECT_EQ(d4open(&c4, dir.File("d2.dbf").c_str()), nullptr);
+  EXPECT_NE(c4.errorText.find("dBase II"), std::string::npos) << c4.errorText;
+}
+
+// A dBase III or IV table (NAME C 8, NOTES M 10) with the given version byte.
+std::string DbaseTable(std::uint8_t version, const std::vector<std::string>& records) {
+  std::string out(32, '\0');
+  out[0] = static_cast<char>(version);
+  out[1] = 124;
+  out[2] = 1;
+  out[3] = 1;
+  out[4] = static_cast<char>(records.size());
+  out[8] = 32 + 2 * 32 + 1;
+  out[10] = 1 + 8 + 10;
+  for (const auto& [name, type, length, offset] : {std::tuple<const char*, char, int, int>{"NAME", 'C', 8, 1},
+                                                   std::tuple<const char*, char, int, int>{"NOTES", 'M', 10, 9}}) {
+    std::string d(32, '\0');
+    std::memcpy(d.data(), name, std::strlen(name));
+    d[11] = type;
+    d[12] = static_cast<char>(offset);
+    d[16] = static_cast<char>(length);
+    out += d;
+  }
+  out += '\x0D';
+  for (const auto& r : records) out += r;
+  return out + '\x1A';
+}
+
+// dBase memo files (.dbt) are read: dBase III memos end at 0x1A and may run
+// over several 512-byte blocks; dBase IV memos carry their length (here in
+// blocks of 512 and of 1024 bytes). Python's reader reads the same texts. They are not
+// written: a new memo text and pack are refused naming the file, and the
+// other fields can still be changed.
+TEST_F(ForeignTable, DbaseMemoFilesAreRead) {
+  const std::string longText = std::string(600, 'x') + " end";
+  const std::vector<std::string> records = {" one     " + std::string(9, ' ') + "1", " two     " + std::string(10, ' '),
+                                            " three   0000000002"};
+  // The head FF FF 08 00 and the length with the head; the text is followed
+  // by 0x1F 0x1F, as dBase IV writes it.
+  const std::vector<std::string> dbase4Blocks = {
+      std::string("\xFF\xFF\x08\x00\x12\x00\x00\x00", 8) + "first memo\x1F\x1F",
+      std::string("\xFF\xFF\x08\x00\x64\x02\x00\x00", 8) + longText + "\x1F\x1F"};
+  struct Case {
+    const char* name;
+    std::uint8_t version;
+    std::uint32_t blockSize;
+    std::vector<std::string> blocks;  // from block 1 on, each padded to the block size
+  } cases[] = {
+      {"d3", 0x83, 512, {"first memo\x1A\x1A", longText + "\x1A\x1A", ""}},
+      {"d4", 0x8B, 512, dbase4Blocks},
+      {"d4big", 0x8B, 1024, dbase4Blocks},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string table = dir.File(std::string(c.name) + ".dbf");
+    WriteAll(table, DbaseTable(c.version, std::vector<std::string>(records)));
+    std::string memo(c.blockSize, '\0');
+    memo[0] = static_cast<char>(1 + c.blocks.size());  // next free block
+    memo[20] = static_cast<char>(c.blockSize & 0xFF);
+    memo[21] = static_cast<char>(c.blockSize >> 8);
+    for (std::string block : c.blocks) {
+      block.resize((block.size() + c.blockSize - 1) / c.blockSize * c.blockSize, '\0');
+      memo += block;
+    }
+    WriteAll(dir.File(std::string(c.name) + ".dbt"), memo);
+
+    CODE4 code;
+    code.errOff = 1;
+    DATA4* d4 = d4open(&code, table.c_str());
+    ASSERT_NE(d4, nullptr) << code.errorText;
+    const std::string want[] = {"first memo", "", longText};
+    for (long r = 1; r <= 3; ++r) {
+      ASSERT_EQ(d4go(d4, r), r4success);
+      EXPECT_EQ(f4memo_str(d4field(d4, "notes")), want[r - 1]) << r;
+    }
+    EXPECT_TRUE(xbase::Table::Open(table)->Check().empty());
+
+    ASSERT_EQ(d4go(d4, 2), r4success);
+    EXPECT_NE(f4memo_assign(d4field(d4, "notes"), "new"), 0);
+    EXPECT_NE(code.errorText.find("reads but does not write"), std::string::npos) << code.errorText;
+    d4delete(d4);
+    EXPECT_NE(d4pack(d4), 0);
+    EXPECT_NE(code.errorText.find(".dbt"), std::string::npos) << code.errorText;
+    d4recall(d4);
+    ASSERT_EQ(f4assign(d4field(d4, "name"), "changed"), 0) << code.errorText;
+    d4close(d4);
+    auto problems = xbase::Table::Open(table)->Check();
+    EXPECT_TRUE(problems.empty()) << problems.front();
+
+    if (c.blockSize != 512) continue;  // Python's reader takes every block to be 512 bytes
+    std::string out;
+    const int rc = testing_support::RunPython(dir, R"(
+import sys
+try:
+    import dbfread
+except ImportError:
+    sys.exit(77)
+for r in dbfread.DBF(')" + table + R"('):
+    print(r['NAME'], len(r['NOTES'] or ''), (r['NOTES'] or '')[-3:])
+)", out);
+    if (rc == testing_support::kMissingModule) GTEST_SKIP() << "python3-dbfread is not installed";
+    ASSERT_EQ(rc, 0) << out;
+    EXPECT_EQ(out, "one 10 emo\nchanged 0 \nthree 604 end\n");
   }
 }
 
@@ -307,6 +520,91 @@ TEST_F(ForeignTable, TagsOnIntegerAndLogicalFields) {
   auto problems = xbase::Table::Open(dir.File("i.dbf"))->Check();
   EXPECT_TRUE(problems.empty()) << problems.front();
   d4close(d4);
+}
+
+// Tags over nullable fields: every key starts with a marker byte, 0x00 for
+// NULL (NULLs come first) and 0x80 for a value. The keys are walked, sought,
+// kept by changes, rebuilt by reindex and pack, and checked; Python's reader
+// reads what pack leaves.
+TEST_F(ForeignTable, TagsOnNullableFieldsCarryTheNullMarker) {
+  // _NullFlags bits: NAME 0, AMT 1.
+  const std::vector<VfpField> fields = {{"NAME", 'C', 8, 2}, {"AMT", 'I', 4, 2}, {"_NullFlags", '0', 1, 5}};
+  auto record = [](char flag, const char* name, std::int32_t amt, char nulls) {
+    std::string r(1, flag);
+    r += std::string(name) + std::string(8 - std::strlen(name), ' ');
+    r.append(reinterpret_cast<const char*>(&amt), 4);
+    return r + nulls;
+  };
+  WriteAll(dir.File("n.dbf"), VfpTable(fields, {record(' ', "London", 5, 0), record(' ', "", 0, 3),
+                                                record(' ', "Berlin", -7, 0), record('*', "Aachen", 9, 0)}));
+  const std::string value("\x80", 1), null("\0", 1);
+  auto amt = [&](int n) { return value + xbase::EncodeKey(xbase::Value::Num(n), xbase::KeyType::Numeric, 4); };
+  xbase::TagInfo name{"NAME", "name", "", false, false, xbase::KeyType::Character, 9, true};
+  xbase::TagInfo amount{"AMT", "AMT", "", false, false, xbase::KeyType::Numeric, 5, true};
+  xbase::CdxFile::Create(dir.File("n.cdx"), {name, amount},
+                         {{{value + "London  ", 1}, {null + "        ", 2}, {value + "Berlin  ", 3}, {value + "Aachen  ", 4}},
+                          {{amt(5), 1}, {null + xbase::EncodeKey(xbase::Value::Num(0), xbase::KeyType::Numeric, 4), 2},
+                           {amt(-7), 3}, {amt(9), 4}}})
+      .reset();
+
+  auto walk = [&](DATA4* d4, const char* tag) {
+    std::vector<long> out;
+    d4tag_select(d4, d4tag(d4, tag));
+    for (int rc = d4top(d4); rc == r4success && !d4eof(d4); rc = d4skip(d4, 1)) out.push_back(d4recno(d4));
+    return out;
+  };
+  auto check = [&] {
+    auto problems = xbase::Table::Open(dir.File("n.dbf"))->Check();
+    EXPECT_TRUE(problems.empty()) << problems.front();
+  };
+  DATA4* d4 = d4open(&c4, dir.File("n.dbf").c_str());
+  ASSERT_NE(d4, nullptr) << c4.errorText;
+  check();
+  EXPECT_EQ(walk(d4, "NAME"), (std::vector<long>{2, 4, 3, 1}));  // NULL, Aachen, Berlin, London
+  EXPECT_EQ(walk(d4, "AMT"), (std::vector<long>{2, 3, 1, 4}));   // NULL, -7, 5, 9
+  d4tag_select(d4, d4tag(d4, "NAME"));
+  ASSERT_EQ(d4seek(d4, "Berlin"), r4success);
+  EXPECT_EQ(d4recno(d4), 3);
+  d4tag_select(d4, d4tag(d4, "AMT"));
+  ASSERT_EQ(d4seek_double(d4, 5), r4success);
+  EXPECT_EQ(d4recno(d4), 1);
+
+  ASSERT_EQ(d4go(d4, 2), r4success);
+  ASSERT_EQ(f4assign(d4field(d4, "name"), "Zürich"), 0) << c4.errorText;
+  EXPECT_EQ(walk(d4, "NAME"), (std::vector<long>{4, 3, 1, 2}));
+  check();
+  ASSERT_EQ(d4reindex(d4), 0) << c4.errorText;
+  EXPECT_EQ(walk(d4, "NAME"), (std::vector<long>{4, 3, 1, 2}));
+  EXPECT_EQ(walk(d4, "AMT"), (std::vector<long>{2, 3, 1, 4}));
+  check();
+  ASSERT_EQ(d4pack(d4), 0) << c4.errorText;
+  EXPECT_EQ(walk(d4, "NAME"), (std::vector<long>{3, 1, 2}));
+  EXPECT_EQ(walk(d4, "AMT"), (std::vector<long>{2, 3, 1}));
+  check();
+  d4close(d4);
+  {
+    // The rebuilt index keeps the marker: the NULL amount first, values after.
+    auto cdx = xbase::CdxFile::Open(dir.File("n.cdx"));
+    xbase::CdxTag& tag = cdx->Tag(0);
+    ASSERT_EQ(tag.Info().name, "AMT");
+    ASSERT_EQ(tag.Info().keyLength, 5);
+    EXPECT_EQ(tag.First()->key.substr(0, 1), null);
+    EXPECT_EQ(tag.Last()->key.substr(0, 1), value);
+  }
+
+  std::string out;
+  const int rc = testing_support::RunPython(dir, R"(
+import sys
+try:
+    import dbfread
+except ImportError:
+    sys.exit(77)
+for r in dbfread.DBF(')" + dir.File("n.dbf") + R"(', encoding='cp1252'):
+    print(r['NAME'])
+)", out);
+  if (rc == testing_support::kMissingModule) GTEST_SKIP() << "python3-dbfread is not installed";
+  ASSERT_EQ(rc, 0) << out;
+  EXPECT_EQ(out, "London\nZürich\nBerlin\n");
 }
 
 // A tag whose expression the engine cannot compile (a long field name of a

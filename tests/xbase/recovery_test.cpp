@@ -59,6 +59,20 @@ std::vector<std::string> Contents(const std::string& path) {
 
 std::vector<std::string> Problems(const std::string& path) { return xbase::Table::Open(path)->Check(); }
 
+// The files of the table packed with every second of its five records
+// deleted (packed.*), and the packed table in place of t.dbf with the change
+// mark that the pack copies from the table it packs.
+void PackedCopy(const testing_support::TempDir& dir) {
+  MakeTable(dir.File("packed.dbf"), 5, true);
+  CODE4 c4;
+  DATA4* d4 = d4open(&c4, dir.File("packed.dbf").c_str());
+  ASSERT_EQ(d4pack(d4), 0) << c4.errorText;
+  d4close(d4);
+  std::string dbf = ReadAll(dir.File("packed.dbf"));
+  SetMark(dbf);
+  WriteAll(dir.File("t.dbf"), dbf);
+}
+
 struct CrashCase {
   const char* what;
   // Changes the files of a sound table of five records as a writer cut
@@ -106,21 +120,20 @@ TEST(Recovery, OpeningMendsWhatAWriterCutShortLeft) {
       {"a pack cut short before its files moved", [](const testing_support::TempDir& dir) {
          WriteAll(dir.File("t.dbf.new"), ReadAll(dir.File("t.dbf")).substr(0, 100));
          WriteAll(dir.File("t.fpt.new"), std::string(512, '\0'));
+         WriteAll(dir.File("t.cdx.new"), std::string(1500, 'x'));
          std::string dbf = ReadAll(dir.File("t.dbf"));
          SetMark(dbf);
          WriteAll(dir.File("t.dbf"), dbf);
        }, 5},
       {"a pack cut short between moving the table and its memo file", [](const testing_support::TempDir& dir) {
-         // The packed files of the same table with every second record deleted.
-         MakeTable(dir.File("packed.dbf"), 5, true);
-         CODE4 c4;
-         DATA4* d4 = d4open(&c4, dir.File("packed.dbf").c_str());
-         ASSERT_EQ(d4pack(d4), 0) << c4.errorText;
-         d4close(d4);
-         std::string dbf = ReadAll(dir.File("packed.dbf"));
-         SetMark(dbf);  // copied from the table being packed
-         WriteAll(dir.File("t.dbf"), dbf);
+         PackedCopy(dir);
          fs::copy_file(dir.File("packed.fpt"), dir.File("t.fpt.new"));
+         fs::copy_file(dir.File("packed.cdx"), dir.File("t.cdx.new"));
+       }, 3},
+      {"a pack cut short between moving the memo file and the index", [](const testing_support::TempDir& dir) {
+         PackedCopy(dir);
+         fs::copy_file(dir.File("packed.fpt"), dir.File("t.fpt"), fs::copy_options::overwrite_existing);
+         fs::copy_file(dir.File("packed.cdx"), dir.File("t.cdx.new"));
        }, 3},
   };
   for (const auto& c : cases) {
