@@ -135,7 +135,7 @@ void PutFieldBytes(const DbfField& f, char* record, std::string_view bytes) {
   char* at = record + f.offset;
   const bool varying = (f.type == 'V' || f.type == 'Q') && f.varLengthBit >= 0 && bytes.size() < width;
   std::memset(at, f.type == 'V' ? ' ' : '\0', width);
-  std::memcpy(at, bytes.data(), std::min(bytes.size(), width));
+  if (!bytes.empty()) std::memcpy(at, bytes.data(), std::min(bytes.size(), width));
   if (f.type == 'V' || f.type == 'Q') {
     if (varying) at[width - 1] = static_cast<char>(bytes.size());
     SetFlagBit(f, record, f.varLengthBit, varying);
