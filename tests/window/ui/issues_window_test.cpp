@@ -17,6 +17,7 @@
 #include "platform/profile.h"
 #include "tests/support/recording_services.h"
 #include "tests/support/temp_dir.h"
+#include "tests/window/ui/issues_window_fixture.h"
 #include "window/task_manager.h"
 #include "window/ui/issue_editor_factory.h"
 #include "window/ui/issues_window.h"
@@ -24,40 +25,9 @@
 
 namespace {
 
-class IssuesWindowTest : public ::testing::Test {
+class IssuesWindowTest : public window_ui_test::IssuesWindowFixture {
  protected:
-  void SetUp() override {
-    platform::SetProfilePaths(dir.File("profile.ini"), dir.File("version.ini"));
-    base = dir.File("acme");
-    std::ostringstream out, err;
-    ASSERT_EQ(app::InitCommand({base, "", "mvries"}, out, err), 0) << err.str();
-    ASSERT_EQ(app::SampleCommand({base, 80, 7, "mvries"}, out, err), 0) << err.str();
-    std::string error;
-    session = app::ClientSession::Open(base, "mvries", error);
-    ASSERT_TRUE(session) << error;
-    window = std::make_unique<window_ui::IssuesWindow>(session->TaskManager());
-    window->resize(1000, 500);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  }
-  void TearDown() override {
-    window.reset();
-    session.reset();
-    platform::SetProfilePaths("", "");
-  }
-
-  QStringList TabTexts() const {
-    QStringList texts;
-    for (int i = 0; i < window->Tabs()->count(); ++i) texts << window->Tabs()->tabText(i);
-    return texts;
-  }
-  CKXTaskManager& Manager() { return session->TaskManager(); }
-
-  testing_support::TempDir dir;
-  testing_support::ScopedRecordingServices services;
-  std::string base;
-  std::unique_ptr<app::ClientSession> session;
-  std::unique_ptr<window_ui::IssuesWindow> window;
+  IssuesWindowTest() : IssuesWindowFixture(80, 7, QSize(1000, 500)) {}
 };
 
 TEST_F(IssuesWindowTest, ShowsATabPerDefaultViewAndMakesPagesWhenSelected) {

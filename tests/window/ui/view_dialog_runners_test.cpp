@@ -26,6 +26,7 @@
 #include "platform/profile.h"
 #include "tests/support/recording_services.h"
 #include "tests/support/temp_dir.h"
+#include "tests/window/ui/issues_window_fixture.h"
 #include "window/task_command_ids.h"
 #include "window/task_manager.h"
 #include "window/ui/issues_window.h"
@@ -43,39 +44,9 @@ void AnswerModal(std::function<void(Dialog&)> answer) {
   });
 }
 
-class ViewDialogRunners : public ::testing::Test {
+class ViewDialogRunners : public window_ui_test::IssuesWindowFixture {
  protected:
-  void SetUp() override {
-    platform::SetProfilePaths(dir.File("profile.ini"), dir.File("version.ini"));
-    base = dir.File("acme");
-    std::ostringstream out, err;
-    ASSERT_EQ(app::InitCommand({base, "", "mvries"}, out, err), 0) << err.str();
-    ASSERT_EQ(app::SampleCommand({base, 40, 5, "mvries"}, out, err), 0) << err.str();
-    std::string error;
-    session = app::ClientSession::Open(base, "mvries", error);
-    ASSERT_TRUE(session) << error;
-    window = std::make_unique<window_ui::IssuesWindow>(session->TaskManager());
-    window->resize(900, 400);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  }
-  void TearDown() override {
-    window.reset();
-    session.reset();
-    platform::SetProfilePaths("", "");
-  }
-  QStringList TabTexts() const {
-    QStringList texts;
-    for (int i = 0; i < window->Tabs()->count(); ++i) texts << window->Tabs()->tabText(i);
-    return texts;
-  }
-  CKXTaskManager& Manager() { return session->TaskManager(); }
-
-  testing_support::TempDir dir;
-  testing_support::ScopedRecordingServices services;
-  std::string base;
-  std::unique_ptr<app::ClientSession> session;
-  std::unique_ptr<window_ui::IssuesWindow> window;
+  ViewDialogRunners() : IssuesWindowFixture(40, 5, QSize(900, 400)) {}
 };
 
 TEST_F(ViewDialogRunners, NewViewOpensTheViewEditorAndShowsTheNewTab) {
