@@ -153,7 +153,16 @@ std::vector<OrderLevel> CBrowse::Levels(const std::vector<SortField>& fields) {
   return levels;
 }
 
+CBrowse::RefreshDeferral::~RefreshDeferral() {
+  if (--grid_.refreshDeferrals_ == 0 && grid_.refreshDeferred_) grid_.Refresh();
+}
+
 bool CBrowse::Refresh() {
+  if (refreshDeferrals_ > 0) {
+    refreshDeferred_ = true;
+    return true;
+  }
+  refreshDeferred_ = false;
   newRow_.clear();
   if (!data_) {
     order_ = RowOrder{};

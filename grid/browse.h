@@ -109,6 +109,18 @@ class CBrowse : public CommandTarget {
   // record and the selected records where they still show. False with
   // LastError() when the data set cannot be read.
   bool Refresh();
+  // Holds off re-reading the rows while a grid is set up: the refreshes asked
+  // for while one lives become a single refresh when the last one ends.
+  class RefreshDeferral {
+   public:
+    explicit RefreshDeferral(CBrowse& grid) : grid_(grid) { ++grid_.refreshDeferrals_; }
+    ~RefreshDeferral();
+    RefreshDeferral(const RefreshDeferral&) = delete;
+    RefreshDeferral& operator=(const RefreshDeferral&) = delete;
+
+   private:
+    CBrowse& grid_;
+  };
   // Re-reads one record after it changed: moves it to its place, drops it when
   // the filter no longer selects it. Grouped grids refresh everything.
   void RefreshRecord(long record);
@@ -298,6 +310,8 @@ class CBrowse : public CommandTarget {
   std::vector<SortField> sort_, group_;
   bool groupingEnabled_ = true;
   bool filterSet_ = false;
+  int refreshDeferrals_ = 0;
+  bool refreshDeferred_ = false;
   RowOrder order_;
   RowSelection selection_;
   long current_ = kNoRow;

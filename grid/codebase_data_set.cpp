@@ -103,6 +103,8 @@ bool CCodebaseDataSet::ForEachRecord(const std::function<bool(long record)>& vis
   return true;
 }
 
+std::shared_ptr<void> CCodebaseDataSet::HoldReads() { return std::make_shared<xbase::ReadBatch>(table_); }
+
 bool CCodebaseDataSet::CurrentMatchesFilter() {
   if (d4recno(table_) <= 0 || d4eof(table_) || d4deleted(table_)) return false;
   return !filterExpr_ || expr4true(filterExpr_) > 0;

@@ -28,6 +28,7 @@ class CCodebaseDataSet : public CDataSet {
   bool SetFilter(std::string_view expression, std::string& error) override;
   const std::string& GetFilter() const override { return filter_; }
   bool ForEachRecord(const std::function<bool(long record)>& visit, std::string& error) override;
+  std::shared_ptr<void> HoldReads() override;
   bool CurrentMatchesFilter() override;
 
   bool GoToRecord(long record) override;

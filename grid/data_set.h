@@ -7,6 +7,7 @@
 // of each transaction call and decides how a commit and an abort end.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,11 @@ class CDataSet {
   virtual bool ForEachRecord(const std::function<bool(long record)>& visit, std::string& error) = 0;
   // True when the current record matches the filter (and is not deleted).
   virtual bool CurrentMatchesFilter() = 0;
+  // Holds the data's committed state still while the returned object lives,
+  // so that the many small reads of a paint cost no locking each; another
+  // process's change waits until it is let go. Nothing may be written through
+  // the data set meanwhile. Null when the data needs no holding.
+  virtual std::shared_ptr<void> HoldReads() { return nullptr; }
 
   // --- Current record -----------------------------------------------------
   // Makes `record` current; false when there is no such record.

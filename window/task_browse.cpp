@@ -118,7 +118,7 @@ void CKXTaskBrowse::SetClientNameAndManager(std::string clientName, TaskGridHost
 
 void CKXTaskBrowse::AdoptDataSet(std::unique_ptr<grid::CCodebaseDataSet> data) {
   ownedData_ = std::move(data);
-  SetDataSet(ownedData_.get());
+  SetDataSet(ownedData_.get(), false);  // the rows are read when the grid is equipped
 }
 
 void CKXTaskBrowse::AdoptCommandHandler(std::unique_ptr<CKXTaskCommandHandler> handler) {

@@ -98,6 +98,9 @@ std::unique_ptr<CKXTaskCommandHandler> EquipTaskBrowse(grid::CBrowse& grid, Task
                                                          setup.shared, std::move(texts));
   handler->Register(grid.Commands());
   SetTaskBrowseCustomEnvironment(&grid);
+  // Columns, filter, grouping and sort each ask for the rows again: they are
+  // read once, when the grid is equipped.
+  const grid::CBrowse::RefreshDeferral oneRefresh(grid);
 
   AddIssueColumns(grid, setup, documents);
   grid.SetCallback(std::make_unique<CKXTaskCallback>(issues, &grid, setup.manager));

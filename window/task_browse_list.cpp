@@ -62,7 +62,7 @@ void CKXTaskListBrowse::SetClientNameAndManager(std::string clientName, TaskGrid
 
 void CKXTaskListBrowse::AdoptDataSet(std::unique_ptr<grid::CCodebaseDataSet> data) {
   ownedData_ = std::move(data);
-  SetDataSet(ownedData_.get());
+  SetDataSet(ownedData_.get(), false);  // the rows are read when the grid is equipped
 }
 
 void CKXTaskListBrowse::AdoptCommandHandler(std::unique_ptr<CKXTaskCommandHandler> handler) {

@@ -177,6 +177,25 @@ TEST_F(Browse, FilterFindAndRefresh) {
   EXPECT_EQ(grid.GetVisibleColumns(), "subject;id;");
 }
 
+TEST_F(Browse, ADeferredRefreshReadsTheRowsOnceWhenTheLastDeferralEnds) {
+  std::string error;
+  {
+    const grid::CBrowse::RefreshDeferral outer(grid);
+    {
+      const grid::CBrowse::RefreshDeferral inner(grid);
+      ASSERT_TRUE(grid.SetFilter("status<>'C'", error)) << error;
+      grid.SetSortFields("subject;1;");
+    }
+    EXPECT_EQ(grid.GetRowCount(), 6) << "the rows wait for the outer deferral";
+    EXPECT_FALSE(grid.SetFilter("status=", error)) << "a broken filter is still refused at once";
+  }
+  EXPECT_EQ(Ids(), (Strings{"A2", "A1", "A5", "A4"}));
+  {
+    const grid::CBrowse::RefreshDeferral nothingAsked(grid);
+  }
+  EXPECT_EQ(Ids(), (Strings{"A2", "A1", "A5", "A4"}));
+}
+
 TEST_F(Browse, CellTextsByKind) {
   long p = 2;  // A3
   EXPECT_EQ(grid.GetCellText(p, 2), "Completed");
