@@ -153,6 +153,13 @@ std::vector<OrderLevel> CBrowse::Levels(const std::vector<SortField>& fields) {
   return levels;
 }
 
+std::shared_ptr<void> CBrowse::HoldReads() const {
+  auto holds = std::make_shared<std::vector<std::shared_ptr<void>>>();
+  if (data_) holds->push_back(data_->HoldReads());
+  for (int field : visible_) holds->push_back(fields_[field]->HoldReads());
+  return holds;
+}
+
 CBrowse::RefreshDeferral::~RefreshDeferral() {
   if (--grid_.refreshDeferrals_ == 0 && grid_.refreshDeferred_) grid_.Refresh();
 }

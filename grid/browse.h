@@ -109,6 +109,9 @@ class CBrowse : public CommandTarget {
   // record and the selected records where they still show. False with
   // LastError() when the data set cannot be read.
   bool Refresh();
+  // Holds the grid's data and the tables its shown columns read still for a
+  // run of reads, such as a paint (CDataSet::HoldReads).
+  std::shared_ptr<void> HoldReads() const;
   // Holds off re-reading the rows while a grid is set up: the refreshes asked
   // for while one lives become a single refresh when the last one ends.
   class RefreshDeferral {

@@ -6,6 +6,7 @@
 // current before it calls them.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,6 +107,9 @@ class CBrowseField {
   // looks something up may keep what it found until the ordering ends.
   virtual void BeginOrdering() const {}
   virtual void EndOrdering() const {}
+  // Holds still, while the returned object lives, the tables this column
+  // reads besides the grid's own (see CDataSet::HoldReads); null for none.
+  virtual std::shared_ptr<void> HoldReads() const { return nullptr; }
   // The heading of the group that a row with this value belongs to.
   virtual std::string GetGroupText(CDataSet& data) const { return GetText(data); }
   virtual CellStyle GetCellStyle(CDataSet& data, const CBrowse& grid) const;

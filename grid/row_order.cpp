@@ -12,8 +12,8 @@ namespace grid {
 namespace {
 
 // Every row's keys, all levels, as one byte string that compares with memcmp
-// in display order: a number as 8 order-preserving bytes, then the text and a
-// 0 byte; a descending level with every byte inverted; the record number
+// in display order: the number (see AppendNumber), then the text and a 0
+// byte; a descending level with every byte inverted; the record number
 // last, so that no two rows tie and an unstable sort keeps record order. The
 // strings live end to end in one buffer; the sort moves small entries that
 // carry the first 8 bytes, so most comparisons never leave the entries.
@@ -25,9 +25,18 @@ struct Entry {
   std::uint32_t row;     // in walk order: indexes the group ends
 };
 
+// A number as one byte for its sign, then, unless it is 0, its 8 bytes in an
+// order-preserving form. Most levels sort by text with a number of 0, so
+// their keys start with the text's own bytes, which the sort's prefix sees.
 void AppendNumber(std::string& key, double value) {
-  std::uint64_t bits = std::bit_cast<std::uint64_t>(value + 0.0);  // -0 as 0
-  bits = (bits & 0x8000000000000000ULL) ? ~bits : bits | 0x8000000000000000ULL;
+  if (value == 0) {  // -0 too
+    key.push_back(static_cast<char>(0x80));
+    return;
+  }
+  std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  const bool negative = (bits & 0x8000000000000000ULL) != 0;
+  key.push_back(static_cast<char>(negative ? 0x7F : 0x81));
+  bits = negative ? ~bits : bits | 0x8000000000000000ULL;
   for (int shift = 56; shift >= 0; shift -= 8) key.push_back(static_cast<char>((bits >> shift) & 0xFF));
 }
 

@@ -82,6 +82,20 @@ std::string CKXTaskDocumentField::GetText(grid::CDataSet& data) const {
   return DisplayText(documents_, data.GetFieldString(GetFieldName()));
 }
 
+void CKXTaskDocumentField::BeginOrdering() const {
+  orderingKeys_.emplace();
+  orderingHold_ = HoldReads();
+}
+
+void CKXTaskDocumentField::EndOrdering() const {
+  orderingHold_.reset();
+  orderingKeys_.reset();
+}
+
+std::shared_ptr<void> CKXTaskDocumentField::HoldReads() const {
+  return documents_ ? std::make_shared<xbase::ReadBatch>(documents_) : nullptr;
+}
+
 grid::SortKey CKXTaskDocumentField::GetSortKey(grid::CDataSet& data) const {
   const std::string docid = user_text::Trim(data.GetFieldString(GetFieldName()));
   if (!orderingKeys_) return grid::SortKey{0, SortKey(documents_, docid, sortMode_)};

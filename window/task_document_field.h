@@ -4,6 +4,7 @@
 // drop-down over that table whose first row, "None", clears it; in link
 // mode the cell shows the document as a link that the user can follow.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,9 +27,12 @@ class CKXTaskDocumentField : public grid::CBrowseField {
   // --- The grid's hooks ----------------------------------------------------
   std::string GetText(grid::CDataSet& data) const override;
   grid::SortKey GetSortKey(grid::CDataSet& data) const override;
-  // While the grid orders its rows, each document is looked up once.
-  void BeginOrdering() const override { orderingKeys_.emplace(); }
-  void EndOrdering() const override { orderingKeys_.reset(); }
+  // While the grid orders its rows, each document is looked up once, with
+  // the document table held still.
+  void BeginOrdering() const override;
+  void EndOrdering() const override;
+  // A paint reads the document of every row in sight.
+  std::shared_ptr<void> HoldReads() const override;
   grid::CellStyle GetCellStyle(grid::CDataSet& data, const grid::CBrowse& grid) const override;
   // Before the chooser opens: the None row and the documents, read again.
   void PrepareList(grid::CDataSet& data) override;
@@ -74,4 +78,5 @@ class CKXTaskDocumentField : public grid::CBrowseField {
   int sortMode_ = 0;
   // The sort key of each value met in the ordering under way (none outside one).
   mutable std::optional<std::unordered_map<std::string, std::string>> orderingKeys_;
+  mutable std::shared_ptr<void> orderingHold_;
 };

@@ -91,7 +91,7 @@ void GridView::ApplyColumnWidths() {
   // Qt measures up to 1,000 rows otherwise, reading each from the table.
   const int inSight = 1 + viewport()->height() / std::max(1, fontMetrics().height());
   header()->setResizeContentsPrecision(std::max(inSight, 64));
-  const auto hold = HoldReads();
+  const auto hold = grid_.HoldReads();
   for (int c = 0; c < grid_.GetColumnCount(); ++c) {
     CBrowseField* field = grid_.GetColumn(c);
     int caption = fontMetrics().horizontalAdvance(QString::fromStdString(field->GetCaption())) + 28;
@@ -257,13 +257,8 @@ bool GridView::viewportEvent(QEvent* event) {
   // Qt's own tooltip (its delay, the model's ToolTipRole) is not used.
   if (event->type() == QEvent::ToolTip) return true;
   // A paint reads every cell in sight, several times each.
-  const auto hold = event->type() == QEvent::Paint ? HoldReads() : nullptr;
+  const auto hold = event->type() == QEvent::Paint ? grid_.HoldReads() : nullptr;
   return QTreeView::viewportEvent(event);
-}
-
-std::shared_ptr<void> GridView::HoldReads() const {
-  CDataSet* data = grid_.GetDataSet();
-  return data ? data->HoldReads() : nullptr;
 }
 
 void GridView::HoverOver(const QModelIndex& index) {

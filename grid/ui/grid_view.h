@@ -48,8 +48,6 @@ class GridView : public QTreeView {
   QString HoverText() const { return hoverText_; }
 
  protected:
-  // Keeps the data still for a run of reads (see CDataSet::HoldReads).
-  std::shared_ptr<void> HoldReads() const;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

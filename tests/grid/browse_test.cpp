@@ -28,6 +28,15 @@ TEST_F(Browse, SortStrings) {
   }
 }
 
+TEST_F(Browse, NegativeNumbersSortBeforeZeroInBothDirections) {
+  ASSERT_TRUE(grid.SetCellText(0, 4, "-5"));   // A1
+  ASSERT_TRUE(grid.SetCellText(3, 4, "-20"));  // A4
+  grid.SetSortFields("percent;1;");
+  EXPECT_EQ(Ids(), (Strings{"A4", "A1", "A5", "A2", "A3", "A6"}));
+  grid.SetSortFields("percent;-1;");
+  EXPECT_EQ(Ids(), (Strings{"A3", "A6", "A2", "A5", "A1", "A4"}));
+}
+
 TEST_F(Browse, GroupingStringsBuildOpenableGroups) {
   grid.SetSortFields("id;-1;");
   grid.SetGroupFields("type;1;status;1;");
