@@ -61,24 +61,26 @@ const char* TypeName(ValueType type) {
   return "?";
 }
 
-bool CompareValues(CmpOp op, const Value& a, const Value& b) {
-  if (a.type == ValueType::Character) {
-    switch (op) {
-      case CmpOp::Eq: return TextEqualsPrefix(a.text, b.text);
-      case CmpOp::Ne: return !TextEqualsPrefix(a.text, b.text);
-      case CmpOp::ExactEq: return a.text == b.text;
-      default: break;
-    }
-    // Inexact comparison: a left side that starts with the right side equals
-    // it ('abc'>'ab' is false); otherwise the shorter side is blank padded.
-    const int c = TextEqualsPrefix(a.text, b.text) ? 0 : CompareTextPadded(a.text, b.text);
-    switch (op) {
-      case CmpOp::Lt: return c < 0;
-      case CmpOp::Gt: return c > 0;
-      case CmpOp::Le: return c <= 0;
-      default: return c >= 0;
-    }
+bool CompareText(CmpOp op, std::string_view a, std::string_view b) {
+  switch (op) {
+    case CmpOp::Eq: return TextEqualsPrefix(a, b);
+    case CmpOp::Ne: return !TextEqualsPrefix(a, b);
+    case CmpOp::ExactEq: return a == b;
+    default: break;
   }
+  // Inexact comparison: a left side that starts with the right side equals
+  // it ('abc'>'ab' is false); otherwise the shorter side is blank padded.
+  const int c = TextEqualsPrefix(a, b) ? 0 : CompareTextPadded(a, b);
+  switch (op) {
+    case CmpOp::Lt: return c < 0;
+    case CmpOp::Gt: return c > 0;
+    case CmpOp::Le: return c <= 0;
+    default: return c >= 0;
+  }
+}
+
+bool CompareValues(CmpOp op, const Value& a, const Value& b) {
+  if (a.type == ValueType::Character) return CompareText(op, a.text, b.text);
   double x = 0, y = 0;
   switch (a.type) {
     case ValueType::Numeric: x = a.number; y = b.number; break;
@@ -116,6 +118,14 @@ bool EvalLogical(const Node& node, const ExprRecord& record) {
       return false;
     case Op::Not: return !EvalLogical(*node.kids[0], record);
     case Op::Compare: {
+      // The commonest filter term, a character field against a constant,
+      // compares the record's own bytes.
+      const Node& left = *node.kids[0];
+      const Node& right = *node.kids[1];
+      if (left.op == Op::Field && right.op == Op::Const && left.type == ValueType::Character) {
+        if (std::optional<std::string_view> bytes = record.CharacterBytes(left.index))
+          return CompareText(node.cmp, *bytes, right.constant.text);
+      }
       Value sa, sb;
       return CompareValues(node.cmp, EvalRef(*node.kids[0], record, sa),
                            EvalRef(*node.kids[1], record, sb));

@@ -13,6 +13,8 @@ bool EvalLogical(const Node& node, const ExprRecord& record);
 
 // The comparison `op` of two values of the same type.
 bool CompareValues(CmpOp op, const Value& left, const Value& right);
+// The same for two character values.
+bool CompareText(CmpOp op, std::string_view left, std::string_view right);
 
 const char* TypeName(ValueType type);
 

@@ -43,6 +43,10 @@ class ExprRecord {
   virtual ~ExprRecord() = default;
   // The value of the field with FieldInfo::index `index` (memo fields give their text).
   virtual Value Field(int index) const = 0;
+  // The stored bytes of a character field (not a memo, not null), as Field
+  // would give them, without a copy; valid until the record is read again.
+  // Nullopt when the record cannot give them so.
+  virtual std::optional<std::string_view> CharacterBytes(int) const { return std::nullopt; }
   virtual std::uint32_t RecNo() const = 0;
   virtual bool Deleted() const = 0;
   // A field by name, for host functions that read fields they were not given

@@ -322,6 +322,12 @@ Value Table::FieldValue(int field, const char* record, const PendingMemos* pendi
   return DecodeField(f, record);
 }
 
+std::optional<std::string_view> Table::CharacterBytes(int field, const char* record) const {
+  const auto& f = Fields()[static_cast<std::size_t>(field)];
+  if (f.type != 'C' || Header().IsMemoField(f) || IsNullField(f, record)) return std::nullopt;
+  return FieldValueBytes(f, record);
+}
+
 bool Table::InTag(std::size_t tag, const ExprRecord& record) const {
   const auto& t = tags_[tag];
   if (!t.filter) return true;

@@ -77,6 +77,8 @@ class Table : public ExprScope {
   std::uint32_t MemoLength(int field, const char* record) const;
   // The value of a field for expressions; memo texts come from `pending` first.
   Value FieldValue(int field, const char* record, const PendingMemos* pending = nullptr) const;
+  // A character field's bytes in `record` (see ExprRecord::CharacterBytes).
+  std::optional<std::string_view> CharacterBytes(int field, const char* record) const;
 
   // Overwrites record `recno` with `record` and brings every tag up to date.
   void WriteRecord(std::uint32_t recno, const char* record);
@@ -288,6 +290,9 @@ class RecordView : public ExprRecord {
   RecordView(const Table& table, const char* record, std::uint32_t recno, const PendingMemos* pending = nullptr)
       : table_(table), record_(record), recno_(recno), pending_(pending) {}
   Value Field(int index) const override { return table_.FieldValue(index, record_, pending_); }
+  std::optional<std::string_view> CharacterBytes(int index) const override {
+    return table_.CharacterBytes(index, record_);
+  }
   std::uint32_t RecNo() const override { return recno_; }
   bool Deleted() const override { return record_[0] == '*'; }
   std::optional<Value> FieldByName(std::string_view name) const override;

@@ -107,6 +107,12 @@ Value TableCursor::Field(int index) const {
   return table_->FieldValue(index, record_.data(), appending_ ? &pending_ : nullptr);
 }
 
+std::optional<std::string_view> TableCursor::CharacterBytes(int index) const {
+  Table::ReadScope scope(*table_);
+  Refresh();
+  return table_->CharacterBytes(index, record_.data());
+}
+
 bool TableCursor::Deleted() const {
   Refresh();
   return record_[0] == '*';

@@ -28,6 +28,7 @@ class TableCursor : public ExprRecord {
 
   // --- ExprRecord on the current record ---
   Value Field(int index) const override;
+  std::optional<std::string_view> CharacterBytes(int index) const override;
   std::uint32_t RecNo() const override { return recno_; }  // 0 while appending
   bool Deleted() const override;
   std::optional<Value> FieldByName(std::string_view name) const override;

@@ -100,6 +100,23 @@ TEST(ExprEval, CharacterComparisonFollowsXBase) {
   });
 }
 
+TEST(ExprEval, AFieldComparedInPlaceAnswersAsItsCopiedValue) {
+  const Case cases[] = {
+      {"id='AB-'", ".T."},       {"id='AB-12'", ".T."},     {"id='AB-123'", ".F."},   {"id==\"AB-12\"", ".F."},
+      {"id=='AB-12     '", ".T."}, {"id<'AB-2'", ".T."},     {"id>'AB'", ".F."},       {"id>='AB-12'", ".T."},
+      {"id<='AB-11'", ".F."},    {"id<>'AB-12'", ".F."},    {"id#'x'", ".T."},        {"blank=' '", ".T."},
+      {"blank>' '", ".F."},      {"status='N'", ".T."},     {"subject='Budget'", ".T."}, {"desc='Memo'", ".T."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    for (bool inPlace : {true, false}) {
+      auto table = IssueTable();
+      table.givesBytes = inPlace;
+      EXPECT_EQ(Render(Expression::Parse(c.expression, table).Evaluate(table)), c.expected) << "in place: " << inPlace;
+    }
+  }
+}
+
 TEST(ExprEval, OtherComparisons) {
   RunCases({
       {"qty=7", ".T."}, {"qty==7", ".T."}, {"qty<>7", ".F."}, {"amount>1000", ".T."},

@@ -36,6 +36,11 @@ class FakeTable : public xbase::ExprScope, public xbase::ExprRecord {
   }
 
   xbase::Value Field(int index) const override { return fields_.at(static_cast<std::size_t>(index)).value; }
+  std::optional<std::string_view> CharacterBytes(int index) const override {
+    const FakeField& f = fields_.at(static_cast<std::size_t>(index));
+    if (!givesBytes || f.type != 'C') return std::nullopt;
+    return std::string_view(f.value.text);
+  }
   std::uint32_t RecNo() const override { return recno; }
   bool Deleted() const override { return deleted; }
   std::optional<xbase::Value> FieldByName(std::string_view name) const override {
@@ -49,6 +54,7 @@ class FakeTable : public xbase::ExprScope, public xbase::ExprRecord {
 
   std::uint32_t recno = 42;
   bool deleted = false;
+  bool givesBytes = true;  // character fields compare in place (CharacterBytes)
 
  private:
   std::vector<FakeField> fields_;
