@@ -39,7 +39,8 @@ enum class RowResult {
   Unchanged,  // already completed (cleared) in a mixed selection
   NoRight,    // not eligible: the rights test refuses (or the grid holds it read-only)
   Blocked,    // the host blocks changes to issues (customisation locked)
-  Deleted, Kept,
+  Deleted,
+  Kept,  // not deleted, or (Complete, Clear) not written: see the reason
 };
 
 struct RowOutcome {
@@ -53,7 +54,10 @@ struct RowOutcome {
 // "N", 0 %, completer and date emptied); otherwise completes each eligible
 // row not yet completed (status "C", 100 %, the current user, now in GMT).
 // Clear: the same on "cleared" with clearedby and clearedon. Each changed
-// row gets kxdater and modifiedon = now. The changes are written together.
+// row gets kxdater and modifiedon = now. The rows are read under one read
+// lock and the changes written together in one write batch. A row whose
+// values the table refuses (or whose changes could not be written) is Kept,
+// with the engine's reason.
 std::vector<RowOutcome> ApplyRowCommand(DATA4* table, const std::vector<long>& records, RowCommand command,
                                         const ReadOnlyTest& readOnly = {});
 
