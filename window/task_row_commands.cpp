@@ -184,6 +184,19 @@ std::vector<RowOutcome> DeleteRows(grid::CDataSet& data, const std::vector<long>
   return outcomes;
 }
 
+std::string KeptRowsMessage(const std::vector<RowOutcome>& outcomes) {
+  constexpr int kLinesShown = 10;
+  std::string lines;
+  int kept = 0;
+  for (const RowOutcome& outcome : outcomes) {
+    if (outcome.result != RowResult::Kept) continue;
+    if (++kept <= kLinesShown) lines += "\n" + outcome.number + ": " + outcome.reason;
+  }
+  if (kept == 0) return {};
+  if (kept > kLinesShown) lines += "\n... and " + std::to_string(kept - kLinesShown) + " more";
+  return (kept == 1 ? "This issue was not changed:\n" : "These issues were not changed:\n") + lines;
+}
+
 std::string_view RowResultText(RowResult result) {
   switch (result) {
     case RowResult::Completed: return "completed";

@@ -69,6 +69,10 @@ std::vector<RowOutcome> ApplyRowCommand(DATA4* table, const std::vector<long>& r
 std::vector<RowOutcome> DeleteRows(grid::CDataSet& data, const std::vector<long>& records,
                                    CKXTaskCallback& callback);
 
+// What the grid tells the user about the rows Complete or Clear could not
+// write (Kept), one line per issue with its reason; empty when there are none.
+std::string KeptRowsMessage(const std::vector<RowOutcome>& outcomes);
+
 // A short text for a result, as the command line prints it.
 std::string_view RowResultText(RowResult result);
 
