@@ -4,6 +4,7 @@
 
 #include "custom/filter_text.h"
 #include "custom/views.h"
+#include "host/host_services.h"
 #include "host/main_frame.h"
 #include "window/task_command_ids.h"
 #include "window/task_grid_control.h"
@@ -73,9 +74,11 @@ void CKXTaskCommandHandler::NewIssue() {
 
 void CKXTaskCommandHandler::RowCommand(unsigned id) {
   const auto command = id == kComplete ? task_rows::RowCommand::Complete : task_rows::RowCommand::Clear;
-  task_rows::ApplyRowCommand(grid_.IssueTable(), grid_.SelectedRecords(), command,
-                             [this](long r) { return grid_.IsRecordReadOnly(r); });
+  const auto outcomes = task_rows::ApplyRowCommand(grid_.IssueTable(), grid_.SelectedRecords(), command,
+                                                   [this](long r) { return grid_.IsRecordReadOnly(r); });
   grid_.RefreshData();
+  const std::string kept = task_rows::KeptRowsMessage(outcomes);
+  if (!kept.empty()) host::KXMessageBox(kept, host::MB_OK | host::MB_ICONEXCLAMATION);
 }
 
 void CKXTaskCommandHandler::ViewText(unsigned id) {

@@ -35,49 +35,46 @@ bool GoTo(DATA4* table, long record) {
   return record > 0 && record <= d4reccount(table) && d4go(table, record) == r4success && !d4deleted(table);
 }
 
-void Complete(DATA4* table, bool complete, const std::string& user, const std::string& now) {
-  SetIssueFieldText(table, "status", complete ? "C" : "N");
-  SetIssueFieldText(table, "percent", complete ? "100" : "0");
-  SetIssueFieldText(table, "completeby", complete ? user : "");
-  SetIssueFieldText(table, "completeon", complete ? now : "");
+// Stores a stamp; a table without the field (an older file) has nothing to
+// store. False when the engine refuses the value.
+bool Stamp(DATA4* table, const char* name, std::string_view text) {
+  return !d4field(table, name) || SetIssueFieldText(table, name, text);
 }
 
-void Clear(DATA4* table, bool clear, const std::string& user, const std::string& now) {
-  SetIssueFieldText(table, "cleared", clear ? "T" : " ");
-  SetIssueFieldText(table, "clearedby", clear ? user : "");
-  SetIssueFieldText(table, "clearedon", clear ? now : "");
+// The user's name goes first: it is the text the table may refuse (a
+// character its code page cannot hold), and then the row stays as it was.
+bool Complete(DATA4* table, bool complete, const std::string& user, const std::string& now) {
+  return Stamp(table, "completeby", complete ? user : "") &&
+         Stamp(table, "status", complete ? "C" : "N") &&
+         Stamp(table, "percent", complete ? "100" : "0") &&
+         Stamp(table, "completeon", complete ? now : "");
 }
 
-}  // namespace
-
-RowCommandState QueryRowCommand(DATA4* table, const std::vector<long>& records, RowCommand command,
-                                const ReadOnlyTest& readOnly) {
-  RowCommandState state;
-  if (!table || Blocked()) return state;
-  const auto saved = d4save_state(table);
-  int done = 0;
-  for (long record : records) {
-    if (!GoTo(table, record) || !Eligible(table, command, record, readOnly)) continue;
-    ++state.eligible;
-    if (IsDone(table, command)) ++done;
-  }
-  d4restore_state(table, saved);
-  state.enabled = state.eligible > 0;
-  state.check = std::min(done, 2);
-  state.radio = done > 0 && done < state.eligible;
-  return state;
+bool Clear(DATA4* table, bool clear, const std::string& user, const std::string& now) {
+  return Stamp(table, "clearedby", clear ? user : "") &&
+         Stamp(table, "cleared", clear ? "T" : " ") &&
+         Stamp(table, "clearedon", clear ? now : "");
 }
 
-std::vector<RowOutcome> ApplyRowCommand(DATA4* table, const std::vector<long>& records, RowCommand command,
-                                        const ReadOnlyTest& readOnly) {
+std::string WriteFailure(DATA4* table) {
+  CODE4* code = d4code(table);
+  return "the record could not be written: " + (code ? code->errorText : std::string());
+}
+
+// The rows as they are before the change: each row's outcome (Unchanged
+// while it is eligible), and whether every eligible row is done already.
+struct Screened {
   std::vector<RowOutcome> outcomes;
-  if (!table) return outcomes;
-  const bool blocked = Blocked();
-  const auto saved = d4save_state(table);
+  std::vector<bool> eligible;  // per outcome
+  int eligibleCount = 0;
+  int doneCount = 0;  // eligible rows completed (cleared) already
+  bool AllDone() const { return eligibleCount > 0 && doneCount == eligibleCount; }
+};
 
-  // First pass: who may be changed, and whether all of them are done already.
-  std::vector<long> eligible;
-  bool allDone = true;
+Screened Screen(DATA4* table, const std::vector<long>& records, RowCommand command, const ReadOnlyTest& readOnly) {
+  Screened screened;
+  const bool blocked = Blocked();
+  xbase::ReadBatch read(table);  // one read lock for the whole selection, not one per call
   for (long record : records) {
     RowOutcome outcome{record, {}, RowResult::Unchanged, {}};
     if (!GoTo(table, record)) continue;
@@ -90,32 +87,70 @@ std::vector<RowOutcome> ApplyRowCommand(DATA4* table, const std::vector<long>& r
       outcome.reason = command == RowCommand::Complete ? "you may not change the assigning part of this issue"
                                                        : "you may not change the creation part of this issue";
     } else {
-      eligible.push_back(record);
-      allDone = allDone && IsDone(table, command);
+      ++screened.eligibleCount;
+      if (IsDone(table, command)) ++screened.doneCount;
     }
-    outcomes.push_back(std::move(outcome));
+    screened.eligible.push_back(outcome.result == RowResult::Unchanged);
+    screened.outcomes.push_back(std::move(outcome));
   }
+  return screened;
+}
 
+}  // namespace
+
+RowCommandState QueryRowCommand(DATA4* table, const std::vector<long>& records, RowCommand command,
+                                const ReadOnlyTest& readOnly) {
+  RowCommandState state;
+  if (!table || Blocked()) return state;
+  const auto saved = d4save_state(table);
+  const Screened screened = Screen(table, records, command, readOnly);
+  d4restore_state(table, saved);
+  state.eligible = screened.eligibleCount;
+  const int done = screened.doneCount;
+  state.enabled = state.eligible > 0;
+  state.check = std::min(done, 2);
+  state.radio = done > 0 && done < state.eligible;
+  return state;
+}
+
+std::vector<RowOutcome> ApplyRowCommand(DATA4* table, const std::vector<long>& records, RowCommand command,
+                                        const ReadOnlyTest& readOnly) {
+  if (!table) return {};
+  const auto saved = d4save_state(table);
+  Screened screened = Screen(table, records, command, readOnly);
+  std::vector<RowOutcome>& outcomes = screened.outcomes;
   const std::string user = grid_rules::CurrentUserLower();
   const std::string now = grid_rules::NowStoredText();
-  const bool undo = !eligible.empty() && allDone;
+  const bool undo = screened.AllDone();
+  std::vector<std::size_t> changed;  // the outcomes whose rows this batch writes
   {
     xbase::WriteBatch batch(table);
-    for (RowOutcome& outcome : outcomes) {
-      if (std::find(eligible.begin(), eligible.end(), outcome.record) == eligible.end()) continue;
-      GoTo(table, outcome.record);
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+      RowOutcome& outcome = outcomes[i];
+      if (!screened.eligible[i] || !GoTo(table, outcome.record)) continue;  // gone since it was screened
       if (!undo && IsDone(table, command)) continue;  // left as it is in a mixed selection
+      const bool written = command == RowCommand::Complete ? Complete(table, !undo, user, now)
+                                                           : Clear(table, !undo, user, now);
+      if (!written || !Stamp(table, "kxdater", now) || !Stamp(table, "modifiedon", now)) {
+        outcome.result = RowResult::Kept;
+        outcome.reason = WriteFailure(table);
+        continue;
+      }
       if (command == RowCommand::Complete) {
-        Complete(table, !undo, user, now);
         outcome.result = undo ? RowResult::Reopened : RowResult::Completed;
       } else {
-        Clear(table, !undo, user, now);
         outcome.result = undo ? RowResult::Uncleared : RowResult::Cleared;
       }
-      SetIssueFieldText(table, "kxdater", now);
-      SetIssueFieldText(table, "modifiedon", now);
+      changed.push_back(i);
     }
-    batch.Finish();
+    if (batch.Finish() < 0) {
+      // The held changes did not reach the files: none of them is reported done.
+      const std::string reason = WriteFailure(table);
+      for (std::size_t i : changed) {
+        outcomes[i].result = RowResult::Kept;
+        outcomes[i].reason = reason;
+      }
+    }
   }
   d4restore_state(table, saved);
   return outcomes;
@@ -147,6 +182,19 @@ std::vector<RowOutcome> DeleteRows(grid::CDataSet& data, const std::vector<long>
     outcomes.push_back(std::move(outcome));
   }
   return outcomes;
+}
+
+std::string KeptRowsMessage(const std::vector<RowOutcome>& outcomes) {
+  constexpr int kLinesShown = 10;
+  std::string lines;
+  int kept = 0;
+  for (const RowOutcome& outcome : outcomes) {
+    if (outcome.result != RowResult::Kept) continue;
+    if (++kept <= kLinesShown) lines += "\n" + outcome.number + ": " + outcome.reason;
+  }
+  if (kept == 0) return {};
+  if (kept > kLinesShown) lines += "\n... and " + std::to_string(kept - kLinesShown) + " more";
+  return (kept == 1 ? "This issue was not changed:\n" : "These issues were not changed:\n") + lines;
 }
 
 std::string_view RowResultText(RowResult result) {

@@ -39,7 +39,8 @@ enum class RowResult {
   Unchanged,  // already completed (cleared) in a mixed selection
   NoRight,    // not eligible: the rights test refuses (or the grid holds it read-only)
   Blocked,    // the host blocks changes to issues (customisation locked)
-  Deleted, Kept,
+  Deleted,
+  Kept,  // not deleted, or (Complete, Clear) not written: see the reason
 };
 
 struct RowOutcome {
@@ -53,7 +54,10 @@ struct RowOutcome {
 // "N", 0 %, completer and date emptied); otherwise completes each eligible
 // row not yet completed (status "C", 100 %, the current user, now in GMT).
 // Clear: the same on "cleared" with clearedby and clearedon. Each changed
-// row gets kxdater and modifiedon = now. The changes are written together.
+// row gets kxdater and modifiedon = now. The rows are read under one read
+// lock and the changes written together in one write batch. A row whose
+// values the table refuses (or whose changes could not be written) is Kept,
+// with the engine's reason.
 std::vector<RowOutcome> ApplyRowCommand(DATA4* table, const std::vector<long>& records, RowCommand command,
                                         const ReadOnlyTest& readOnly = {});
 
@@ -64,6 +68,10 @@ std::vector<RowOutcome> ApplyRowCommand(DATA4* table, const std::vector<long>& r
 // deleted issue raises its own event. `callback` must be the data set's.
 std::vector<RowOutcome> DeleteRows(grid::CDataSet& data, const std::vector<long>& records,
                                    CKXTaskCallback& callback);
+
+// What the grid tells the user about the rows Complete or Clear could not
+// write (Kept), one line per issue with its reason; empty when there are none.
+std::string KeptRowsMessage(const std::vector<RowOutcome>& outcomes);
 
 // A short text for a result, as the command line prints it.
 std::string_view RowResultText(RowResult result);

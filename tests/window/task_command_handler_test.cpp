@@ -9,6 +9,7 @@
 #include "store/issue_record.h"
 #include "tests/store/issue_table.h"
 #include "tests/support/fake_frame.h"
+#include "tests/support/recording_services.h"
 #include "window/task_command_ids.h"
 #include "window/task_grid_control.h"
 #include "window/task_grid_host.h"
@@ -118,6 +119,22 @@ TEST_F(CommandHandlerTest, CompleteWorksOnTheSelectionAndShowsItsState) {
   frame.customizeBlocked = true;
   grid.selected = {1};
   EXPECT_FALSE(handler.OnUpdate(kComplete).enabled);
+}
+
+TEST_F(CommandHandlerTest, CompleteSaysWhichIssuesItCouldNotWrite) {
+  testing_support::ScopedRecordingServices services;
+  store_test::AppendRecord(t.table, {{"kxguid", "G3"}, {"id", "E1"}, {"createdby", "bsmith"},
+                                     {"assignedto", "AERq8FuI0H2LWHLNo6P8yi"}, {"status", "N"}});  // Everyone's
+  frame.currentUser = "Жанна";  // a name the table's code page cannot hold
+  auto handler = Handler(5);
+  grid.selected = {3};
+  ASSERT_TRUE(handler.OnCommand(kComplete));
+  const auto boxes = services.MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind("This issue was not changed:\n\nE1: the record could not be written: ", 0), 0u)
+      << boxes[0].text;
+  d4go(t.table, 3);
+  EXPECT_EQ(GetIssueFieldText(t.table, "status"), "N");
 }
 
 TEST_F(CommandHandlerTest, SetFilterStoresTheViewAndExpandsForTheUser) {

@@ -122,6 +122,18 @@ TEST_F(RowCommandsTest, ReadOnlyRowsAndABlockedHostChangeNothing) {
   EXPECT_EQ(Field(1, "status"), "N");
 }
 
+TEST_F(RowCommandsTest, AStampTheTableRefusesKeepsTheRowAsItWasAndSaysWhy) {
+  Add("E1", "bsmith", kEveryone, "N", "F");  // record 6: anyone may complete it
+  frame.currentUser = "Жанна";                // the table's code page (1252) cannot hold the name
+  const auto outcomes = task_rows::ApplyRowCommand(t.table, {6}, RowCommand::Complete);
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_EQ(outcomes[0].result, RowResult::Kept);
+  EXPECT_NE(outcomes[0].reason.find("could not be written"), std::string::npos) << outcomes[0].reason;
+  EXPECT_EQ(Field(6, "status"), "N");
+  EXPECT_EQ(Field(6, "percent"), "30");
+  EXPECT_EQ(Field(6, "kxdater"), "");
+}
+
 TEST_F(RowCommandsTest, DeletingFiveOfWhichTwoAreSomeoneElsesDeletesThree) {
   testing_support::ScopedRecordingServices services;
   services.Answer({host::IDOK, host::IDYES});
