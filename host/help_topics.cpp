@@ -19,7 +19,7 @@ const std::vector<HelpTopic>& HelpTopics() {
       {30001, "Issue Types",
        "Issue types sort issues into kinds (review notes, client issues ...). Each type decides whether "
        "its issues roll forward, are retained on cleanup, and which sections the issue editor shows."},
-      {30024, "Views",
+      {30008, "Views",
        "A view is a saved filter with its columns, grouping and sort. Shared views belong to the client "
        "file, personal views to you; each shown view is a tab of the Issues window."},
   };
