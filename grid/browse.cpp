@@ -338,6 +338,13 @@ void CBrowse::SetCurrentColumn(int column) {
   NotifyCurrent();
 }
 
+void CBrowse::ClearCurrentColumn() {
+  if (currentColumn_ < 0) return;
+  currentColumn_ = -1;
+  ReflectMovement();
+  NotifyCurrent();
+}
+
 bool CBrowse::MakeRecordCurrent(long position) {
   long record = GetRecordAt(position);
   return data_ && record > 0 && data_->GoToRecord(record);

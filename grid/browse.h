@@ -55,6 +55,9 @@ class BrowseObserver {
 // Moves of the current row.
 enum class RowMove { Up, Down, PageUp, PageDown, Home, End };
 
+// The keys a view hands to the grid to decide what they do.
+enum class GridKey { Enter, Escape };
+
 class CBrowse : public CommandTarget {
  public:
   CBrowse();
@@ -165,6 +168,9 @@ class CBrowse : public CommandTarget {
   long GetCurrentRecord() const;
   int GetCurrentColumn() const { return currentColumn_; }
   void SetCurrentColumn(int column);
+  // Leaves no column current (GetCurrentColumn() answers -1) until a click
+  // or a key makes one current again.
+  void ClearCurrentColumn();
   // Makes a position current (kInsertRow for the insert row) without touching
   // the selection; makes its record the data set's current record.
   void SetCurrentPosition(long position);
@@ -293,6 +299,11 @@ class CBrowse : public CommandTarget {
   virtual void LinkClicked(long /*position*/, int /*column*/) {}
   // Enter or a double-click on a row.
   virtual void OnEditto() {}
+  // Enter or Escape pressed on the grid; `cellEditorOpen` when a cell is
+  // being edited (the key is then the editor's, and false is answered).
+  // Enter writes the insert row's typing when that row is current, else runs
+  // OnEditto; Escape drops the insert row's typing. True when the key was used.
+  virtual bool OnKeyDown(GridKey key, bool cellEditorOpen);
 
  protected:
   void NotifyReset();

@@ -66,6 +66,14 @@ bool CBrowse::SetCellText(long position, int column, const std::string& editText
   return true;
 }
 
+bool CBrowse::OnKeyDown(GridKey key, bool cellEditorOpen) {
+  if (cellEditorOpen) return false;
+  if (key == GridKey::Escape) DeleteRecordBuffer(0);
+  else if (current_ == kInsertRow && HasPendingNewRow()) CommitNewRow();
+  else OnEditto();
+  return true;
+}
+
 bool CBrowse::CommitNewRow(bool dropOnRefusal) {
   if (!data_ || !HasPendingNewRow()) return false;
   auto refuse = [&] {

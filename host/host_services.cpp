@@ -102,6 +102,11 @@ bool ConsoleHostServices::ShellExecute(const std::string& operation, const std::
   return true;
 }
 
+void ConsoleHostServices::ShowHelp(const HelpTopic& topic) {
+  WriteCaptioned(*err_, "Help", topic.title);
+  *err_ << topic.text << '\n';
+}
+
 int KXMessageBox(const std::string& text, unsigned type, const std::string& caption) {
   return CurrentHostServices().MessageBox(text, type, caption);
 }
@@ -115,6 +120,10 @@ bool KXShellExecute(const std::string& operation, const std::string& target) {
 }
 
 std::optional<std::uint32_t> KXChooseColor(std::uint32_t initial) { return CurrentHostServices().ChooseColor(initial); }
+
+std::optional<HelpTopic> KXUIFindHelp(const std::string& key) { return CurrentHostServices().FindHelp(key); }
+
+void QuorvaneHelp(const HelpTopic& topic) { CurrentHostServices().ShowHelp(topic); }
 
 void CBalloonHelp::LaunchBalloon(const std::string& caption, const std::string& text, int controlId, unsigned icon) {
   CurrentHostServices().Balloon(caption, text, controlId, icon);

@@ -1,6 +1,7 @@
 #pragma once
 // What the module asks of the host besides its main frame: message boxes,
-// balloons on dialog controls, analytics events and opening a file or URL.
+// balloons on dialog controls, analytics events, opening a file or URL, the
+// colour dialog and the help.
 // The module calls the free functions below; each is routed to the process's
 // current HostServices. A host (or a test) installs its own implementation;
 // until then a console implementation answers, suitable for command-line
@@ -12,6 +13,8 @@
 #include <string>
 
 #include <json/value.h>
+
+#include "host/help_topics.h"
 
 namespace host {
 
@@ -64,6 +67,12 @@ class HostServices {
   // The colour dialog: starts at `initial` (0xRRGGBB) and answers the colour
   // chosen, or nothing when the user cancelled. Hosts without one answer nothing.
   virtual std::optional<std::uint32_t> ChooseColor(std::uint32_t /*initial*/) { return std::nullopt; }
+  // The help topic for `key` (a window's name such as "Issues", or a help id
+  // as decimal text); nothing when the host has none. Every host looks in
+  // its own table (help_topics.h).
+  virtual std::optional<HelpTopic> FindHelp(const std::string& key) { return FindHelpTopic(key); }
+  // Shows a topic that FindHelp answered. Hosts without a help window show nothing.
+  virtual void ShowHelp(const HelpTopic& /*topic*/) {}
 };
 
 // The current implementation; the console implementation when none is installed.
@@ -90,6 +99,7 @@ class ScopedHostServices {
 //  - Balloon writes "caption: text" to the error stream.
 //  - AnalyticsEvent writes "analytics: name {payload}" to the error stream only
 //    when the environment variable PAPYREL_ANALYTICS is "stderr"; else nothing.
+//  - ShowHelp writes the topic's title and text to the error stream.
 //  - ShellExecute starts the opener program (xdg-open unless given) with the
 //    target as its single argument, directly and never through a shell, and
 //    does not wait for it. A relative target that starts with "-" is passed as
@@ -103,6 +113,8 @@ class ConsoleHostServices : public HostServices {
   void Balloon(const std::string& caption, const std::string& text, int controlId, unsigned icon) override;
   void AnalyticsEvent(const std::string& name, const Json::Value& payload) override;
   bool ShellExecute(const std::string& operation, const std::string& target) override;
+  // Writes "Help: title" and the topic's text to the error stream.
+  void ShowHelp(const HelpTopic& topic) override;
 
  private:
   std::ostream* err_;
@@ -114,6 +126,9 @@ int KXMessageBox(const std::string& text, unsigned type, const std::string& capt
 void KXAnalyticsEvent(const std::string& name, const Json::Value& payload);
 bool KXShellExecute(const std::string& operation, const std::string& target);
 std::optional<std::uint32_t> KXChooseColor(std::uint32_t initial);
+// The host's help lookup, and the host showing a topic it found.
+std::optional<HelpTopic> KXUIFindHelp(const std::string& key);
+void QuorvaneHelp(const HelpTopic& topic);
 
 // Balloons on dialog controls, as the module's dialogs raise them for a
 // control whose value is refused.

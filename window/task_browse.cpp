@@ -21,6 +21,8 @@ namespace {
 using namespace task_commands;
 
 constexpr const char* kNumberTag = "T14";
+// The host's help topic of the Issues window and its grids.
+constexpr const char* kHelpTopicKey = "Issues";
 
 bool IsSeparator(const grid::MenuItem& item) { return item.IsSeparator(); }
 
@@ -213,14 +215,21 @@ void CKXTaskBrowse::HandleOnNewTask() {
   Refresh();
 }
 
-bool CKXTaskBrowse::OnKeyDown(Key key, bool cellEditorOpen) {
-  if (cellEditorOpen || GetCurrentColumn() < 0 || GetCurrentColumn() >= GetColumnCount()) return false;
-  if (key == Key::Enter) {
-    if (HasPendingNewRow() && !CommitNewRow()) DeleteRecordBuffer(1);
-  } else {
+bool CKXTaskBrowse::OnKeyDown(grid::GridKey key, bool cellEditorOpen) {
+  const int column = GetCurrentColumn();
+  if (cellEditorOpen || column < 0 || column >= GetColumnCount())
+    return grid::CSelectBrowse::OnKeyDown(key, cellEditorOpen);
+  if (key == grid::GridKey::Escape) {
     DeleteRecordBuffer(0);
+    ClearCurrentColumn();
+  } else if (HasPendingNewRow()) {
+    // The typed row is written; a row the callback refused (it said why) is dropped.
+    if (!CommitNewRow()) DeleteRecordBuffer(1);
+  } else {
+    OnEditto();
   }
   ReflectMovement();
+  if (GetCurrentPosition() != grid::kNoRow) NotifyChanged(GetCurrentPosition(), GetCurrentPosition());
   return true;
 }
 
@@ -228,6 +237,13 @@ void CKXTaskBrowse::LinkClicked(long position, int) {
   SetCurrentPosition(position);
   ReflectMovement();
   if (handler_) handler_->OnLinkClicked();
+}
+
+int CKXTaskBrowse::OnCommandHelp() {
+  const std::optional<host::HelpTopic> topic = host::KXUIFindHelp(kHelpTopicKey);
+  if (!topic) return 0;
+  host::QuorvaneHelp(*topic);
+  return 1;
 }
 
 void CKXTaskBrowse::ExcludeMenuItem(unsigned id) { customisations_.push_back({1, id, {}}); }

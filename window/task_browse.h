@@ -67,10 +67,15 @@ class CKXTaskBrowse : public grid::CSelectBrowse, public TaskGridControl {
   void OnEditto() override;
   // An editor saved an issue: drops a pending new row and re-reads the rows.
   void HandleOnNewTask();
-  // Enter and Escape while no cell editor is open; false for other keys.
-  enum class Key { Enter, Escape };
-  bool OnKeyDown(Key key, bool cellEditorOpen);
+  // Enter and Escape while a data column is current and no cell editor is
+  // open: Enter writes the insert row's typing (dropping it when refused) or
+  // opens the current issue's editor; Escape drops the insert row's typing
+  // and leaves no column current. Otherwise the grid base decides.
+  bool OnKeyDown(grid::GridKey key, bool cellEditorOpen) override;
   void LinkClicked(long position, int column) override;
+  // Help (F1): the host's help topic for "Issues", shown by the host. 1 when
+  // the host has one, 0 when not. Needs no grid: the host's menus call it too.
+  static int OnCommandHelp();
 
   // --- Menus -------------------------------------------------------------
   void ExcludeMenuItem(unsigned id);

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "grid/process.h"
 #include "grid/ui/grid_item_model.h"
 #include "host/host_services.h"
 #include "grid/ui/menu_builder.h"
@@ -25,6 +26,15 @@
 #include "window/ui/task_grid_view.h"
 
 namespace app::desktop {
+
+namespace {
+
+// The process of an Issues window's grid. Papyrel defines no event
+// subroutines for issue grids: the grid asks its process around every append
+// and cell update, and an empty process answers 0, which changes nothing.
+std::unique_ptr<grid::CProcess> IssueGridProcess(const CKXTaskPage&) { return std::make_unique<grid::CProcess>(); }
+
+}  // namespace
 
 MainWindow::MainWindow(std::unique_ptr<MainWindowModel> model) : MainWindow(*model) {
   ownedModel_ = std::move(model);
@@ -128,6 +138,9 @@ void MainWindow::BuildMenus() {
   RebuildWindowMenu();
 
   QMenu* help = menuBar()->addMenu("&Help");
+  QAction* issuesHelp = help->addAction("&Issues Help", this, [] { CKXTaskBrowse::OnCommandHelp(); });
+  issuesHelp->setShortcut(QKeySequence::HelpContents);
+  help->addSeparator();
   help->addAction("&About Papyrel...", this, &MainWindow::OnAbout);
 }
 
@@ -170,7 +183,7 @@ void MainWindow::Reload() {
   issues_ = nullptr;
   if (CKXTaskManager* manager = model_.TaskManager()) {
     manager->SetEditorFactory(editorFactory_.get());
-    issues_ = new window_ui::IssuesWindow(*manager, issuesHost_);
+    issues_ = new window_ui::IssuesWindow(*manager, issuesHost_, IssueGridProcess);
     issuesHost_->layout()->addWidget(issues_);
     connect(issues_->Tabs(), &QTabBar::currentChanged, this, &MainWindow::UpdateStatus);
     connect(issues_, &window_ui::IssuesWindow::TabsReloaded, this, &MainWindow::UpdateStatus);

@@ -116,7 +116,9 @@ void GridView::SyncFromGrid() {
     QModelIndex group = model_->IndexOfGroup(g);
     setFirstColumnSpanned(group.row(), group.parent(), true);  // the heading spans the row
   }
-  QModelIndex current = model_->IndexOf(grid_.GetCurrentPosition(), std::max(0, grid_.GetCurrentColumn()));
+  // Without a current column in the grid the cursor stays in its column.
+  const int column = grid_.GetCurrentColumn() >= 0 ? grid_.GetCurrentColumn() : std::max(0, currentIndex().column());
+  QModelIndex current = model_->IndexOf(grid_.GetCurrentPosition(), column);
   if (current.isValid() && current != currentIndex()) {
     selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
   }
@@ -141,6 +143,8 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
 }
 
 bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  // A cell edited by the user is the current column (the grid may have none).
+  if (trigger != NoEditTriggers && index.isValid() && !syncing_) grid_.SetCurrentColumn(index.column());
   // Typing on a select-only column opens nothing; the list is chosen with F2.
   if (trigger == AnyKeyPressed && grid_.IsFieldSelectOnly()) return false;
   // The row's own test: the rights, the host's callback, a read-only line.
@@ -169,14 +173,15 @@ void GridView::keyPressEvent(QKeyEvent* event) {
       break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (grid_.GetCurrentPosition() == kInsertRow && grid_.HasPendingNewRow()) grid_.CommitNewRow();
-      else grid_.OnEditto();
-      event->accept();
-      return;
     case Qt::Key_Escape:
-      grid_.DeleteRecordBuffer(0);
-      event->accept();
-      return;
+      // What they do is the grid's (and its derived grids') to decide.
+      if (grid_.OnKeyDown(event->key() == Qt::Key_Escape ? GridKey::Escape : GridKey::Enter,
+                          state() == EditingState)) {
+        viewport()->update();
+        event->accept();
+        return;
+      }
+      break;
     case Qt::Key_Delete:
       if (!shift && !control) {
         RunCommand(ID_EDIT_DELETE_LINE);

@@ -2,11 +2,11 @@
 // The grid on screen: a tree view over GridItemModel that hands the user's
 // actions to the grid (clicks and keys move the current row and the
 // selection; typing, F2 or a click on the current cell edits in place; Enter
-// and double-clicks run the grid's OnEditto; Escape drops the insert row's
-// typing; Delete, Ctrl+A/C/X/V run the commands; Ctrl+F finds), shows the
-// context menu from the grid's command ids, the hand cursor over links, the
-// insert row's prompt across its row and the cells' hover texts after the
-// grid's delay, and exports the rows.
+// and Escape go to the grid's OnKeyDown; double-clicks run its OnEditto;
+// Delete, Ctrl+A/C/X/V run the commands; Ctrl+F finds), shows the context
+// menu from the grid's command ids, the hand cursor over links, the insert
+// row's prompt across its row and the cells' hover texts after the grid's
+// delay, and exports the rows.
 
 #include <QElapsedTimer>
 #include <QPointer>

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QMessageBox>
 #include <QUrl>
 
 #include "host/ui/balloon.h"
@@ -41,6 +42,16 @@ std::optional<std::uint32_t> QtHostServices::ChooseColor(std::uint32_t initial) 
   if (!color.isValid()) return std::nullopt;
   return (static_cast<std::uint32_t>(color.red()) << 16) | (static_cast<std::uint32_t>(color.green()) << 8) |
          static_cast<std::uint32_t>(color.blue());
+}
+
+void QtHostServices::ShowHelp(const HelpTopic& topic) {
+  QWidget* parent = QApplication::activeModalWidget();
+  if (!parent) parent = QApplication::activeWindow();
+  QMessageBox box(QMessageBox::Information, "Papyrel Help", QString::fromStdString(topic.title), QMessageBox::Ok,
+                  parent);
+  box.setObjectName("helpTopic");
+  box.setInformativeText(QString::fromStdString(topic.text));
+  box.exec();
 }
 
 }  // namespace host::ui

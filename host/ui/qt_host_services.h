@@ -1,8 +1,9 @@
 #pragma once
 // The desktop host's services: message boxes as Qt message boxes over the
 // active window, balloons on the active dialog's controls, the desktop's
-// handler for files and URLs. Analytics events go where the console host
-// sends them. Install with host::ScopedHostServices.
+// handler for files and URLs, the colour dialog, and help topics in a message
+// box. Analytics events go where the console host sends them. Install with
+// host::ScopedHostServices.
 
 #include "host/host_services.h"
 
@@ -16,6 +17,9 @@ class QtHostServices : public HostServices {
   bool ShellExecute(const std::string& operation, const std::string& target) override;
   // QColorDialog over the active window.
   std::optional<std::uint32_t> ChooseColor(std::uint32_t initial) override;
+  // A message box titled "Papyrel Help" with the topic's title and text,
+  // over the active window.
+  void ShowHelp(const HelpTopic& topic) override;
 
  private:
   ConsoleHostServices console_;

@@ -94,6 +94,23 @@ TEST(HostServices, ScopedInstallersNestAndRestore) {
   EXPECT_EQ(&CurrentHostServices(), outer);
 }
 
+TEST(HostHelp, TopicsAreFoundByTitleOrIdAndShownByTheHost) {
+  const std::pair<const char*, int> cases[] = {
+      {"Issues", 30009}, {"issues", 30009}, {"30009", 30009}, {"Edit Issue", 30031},
+      {"", 0}, {"Nothing", 0}, {"30009x", 0}, {"-1", 0}, {"99999999999", 0},
+  };
+  for (const auto& [key, id] : cases) {
+    const std::optional<HelpTopic> topic = KXUIFindHelp(key);
+    EXPECT_EQ(topic ? topic->id : 0, id) << key;
+  }
+
+  std::ostringstream err;
+  ConsoleHostServices console(err);
+  ScopedHostServices scoped(console);
+  QuorvaneHelp(*KXUIFindHelp("Issues"));
+  EXPECT_EQ(err.str().rfind("Help: Issues\nThe Issues window lists", 0), 0u) << err.str();
+}
+
 TEST(ConsoleHostServices, MessageBoxWritesTheTextAndAnswersTheDefault) {
   std::ostringstream err;
   ConsoleHostServices console(err);

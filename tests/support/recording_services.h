@@ -15,12 +15,12 @@
 namespace testing_support {
 
 struct RecordedCall {
-  enum class Kind { MessageBox, Balloon, Analytics, Shell };
+  enum class Kind { MessageBox, Balloon, Analytics, Shell, Help };
   Kind kind;
-  std::string text;     // message or balloon text; event name; shell target
+  std::string text;     // message or balloon text; event name; shell target; help topic title
   std::string caption;  // message box or balloon caption; shell operation
   unsigned flags = 0;   // message box type; balloon icon
-  int controlId = 0;    // balloon control
+  int controlId = 0;    // balloon control; help topic id
   int answer = 0;       // what a message box answered
   Json::Value payload;  // analytics payload
 };
@@ -48,6 +48,7 @@ class RecordingServices : public host::HostServices {
   std::vector<RecordedCall> Balloons() const { return Of(RecordedCall::Kind::Balloon); }
   std::vector<RecordedCall> AnalyticsEvents() const { return Of(RecordedCall::Kind::Analytics); }
   std::vector<RecordedCall> ShellCalls() const { return Of(RecordedCall::Kind::Shell); }
+  std::vector<RecordedCall> HelpShown() const { return Of(RecordedCall::Kind::Help); }
 
   int MessageBox(const std::string& text, unsigned type, const std::string& caption) override {
     int answer = host::DefaultAnswer(type);
@@ -67,6 +68,9 @@ class RecordingServices : public host::HostServices {
   bool ShellExecute(const std::string& operation, const std::string& target) override {
     calls.push_back({RecordedCall::Kind::Shell, target, operation, 0, 0, 0, {}});
     return shellSucceeds;
+  }
+  void ShowHelp(const host::HelpTopic& topic) override {
+    calls.push_back({RecordedCall::Kind::Help, topic.title, {}, 0, topic.id, 0, {}});
   }
 };
 

@@ -144,6 +144,56 @@ TEST_F(TaskBrowseTest, TypingAHundredIntoPercentCompletesTheIssue) {
   EXPECT_EQ(file.Field(1, "percent"), "100");
 }
 
+TEST_F(TaskBrowseTest, EnterWritesTheInsertRowEscapeDropsItAndClearsTheColumn) {
+  auto grid = Grid();
+  const long before = d4reccount(file.issues);
+  const int subject = Column(*grid, "subject");
+  grid->SetCurrentPosition(grid::kInsertRow);
+  grid->SetCurrentColumn(subject);
+  grid->SetNewRowValue(subject, "dropped");
+  EXPECT_TRUE(grid->OnKeyDown(grid::GridKey::Escape, false));
+  EXPECT_FALSE(grid->HasPendingNewRow());
+  EXPECT_EQ(grid->GetCurrentColumn(), -1);
+  EXPECT_EQ(d4reccount(file.issues), before);
+
+  grid->SetCurrentColumn(subject);
+  grid->SetNewRowValue(subject, "Confirm the accruals");
+  EXPECT_TRUE(grid->OnKeyDown(grid::GridKey::Enter, false));
+  ASSERT_EQ(d4reccount(file.issues), before + 1);
+  EXPECT_EQ(file.Field(before + 1, "subject"), "Confirm the accruals");
+  EXPECT_EQ(grid->GetCurrentRecord(), before + 1);
+  EXPECT_TRUE(window.newTasks.empty()) << "writing the row opens no editor";
+
+  // A row the callback refuses is dropped after its message.
+  grid->SetCurrentPosition(grid::kInsertRow);
+  grid->SetNewRowValue(Column(*grid, "percent"), "120");
+  EXPECT_TRUE(grid->OnKeyDown(grid::GridKey::Enter, false));
+  EXPECT_FALSE(grid->HasPendingNewRow());
+  EXPECT_EQ(d4reccount(file.issues), before + 1);
+  EXPECT_EQ(services.MessageBoxes().size(), 1u);
+
+  // On an issue Enter opens its editor, unless a cell editor has the key.
+  grid->SetCurrentPosition(grid->PositionOf(1));
+  EXPECT_FALSE(grid->OnKeyDown(grid::GridKey::Enter, true));
+  EXPECT_EQ(window.editedRecord, -1);
+  EXPECT_TRUE(grid->OnKeyDown(grid::GridKey::Enter, false));
+  EXPECT_EQ(window.editedRecord, 1);
+}
+
+TEST_F(TaskBrowseTest, HelpShowsTheHostsIssuesTopicWhenTheHostHasOne) {
+  EXPECT_EQ(CKXTaskBrowse::OnCommandHelp(), 1);
+  const auto shown = services.HelpShown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "Issues");
+
+  struct WithoutHelp : testing_support::RecordingServices {
+    std::optional<host::HelpTopic> FindHelp(const std::string&) override { return std::nullopt; }
+  } withoutHelp;
+  host::ScopedHostServices scoped(withoutHelp);
+  EXPECT_EQ(CKXTaskBrowse::OnCommandHelp(), 0);
+  EXPECT_TRUE(withoutHelp.HelpShown().empty());
+}
+
 TEST_F(TaskBrowseTest, CompleteAndDeleteGoThroughTheGridsCommands) {
   auto grid = Grid();
   for (long p : {0L, 1L, 3L}) grid->ClickRow(p, false, true);

@@ -20,9 +20,10 @@ std::optional<std::string> Given(const std::string& text) {
 // Keeps a page's grid alive until the view showing it is deleted.
 class GridKeeper : public QObject {
  public:
-  GridKeeper(QObject* view, std::unique_ptr<TaskPageHost> host, std::unique_ptr<CKXTaskBrowse> browse,
-             std::unique_ptr<CKXTaskCommandHandler> handler)
-      : QObject(view), host_(std::move(host)), browse_(std::move(browse)), handler_(std::move(handler)) {}
+  GridKeeper(QObject* view, std::unique_ptr<TaskPageHost> host, std::unique_ptr<grid::CProcess> process,
+             std::unique_ptr<CKXTaskBrowse> browse, std::unique_ptr<CKXTaskCommandHandler> handler)
+      : QObject(view), host_(std::move(host)), process_(std::move(process)), browse_(std::move(browse)),
+        handler_(std::move(handler)) {}
   ~GridKeeper() override {
     browse_.reset();
     handler_.reset();
@@ -30,6 +31,7 @@ class GridKeeper : public QObject {
 
  private:
   std::unique_ptr<TaskPageHost> host_;
+  std::unique_ptr<grid::CProcess> process_;
   std::unique_ptr<CKXTaskBrowse> browse_;
   std::unique_ptr<CKXTaskCommandHandler> handler_;
 };
@@ -37,8 +39,8 @@ class GridKeeper : public QObject {
 }  // namespace
 
 IssuePageGrid::IssuePageGrid(CKXTaskManager& manager, const CKXTaskPage& page, QStackedWidget& stack,
-                             std::function<void()> viewsChanged)
-    : host_(std::make_unique<DialogPageHost>(manager, std::move(viewsChanged), &stack)) {
+                             std::function<void()> viewsChanged, std::unique_ptr<grid::CProcess> process)
+    : host_(std::make_unique<DialogPageHost>(manager, std::move(viewsChanged), &stack)), process_(std::move(process)) {
   DATA4* issues = manager.GetCodeBase() ? d4data(manager.GetCodeBase(), "TS") : nullptr;
   if (!issues) return;
   auto browse = std::make_unique<CKXTaskBrowse>();
@@ -58,6 +60,7 @@ IssuePageGrid::IssuePageGrid(CKXTaskManager& manager, const CKXTaskPage& page, Q
   setup.shared = view.shared != 0;
   handler_ = EquipTaskBrowse(*browse, *browse, setup);
   if (!handler_) return;
+  browse->SetProcess(process_.get());
   browse_ = std::move(browse);
   view_ = new TaskGridView(*browse_, &stack);
   stack.addWidget(view_);
@@ -71,7 +74,7 @@ IssuePageGrid::~IssuePageGrid() {
   }
   if (auto* stack = qobject_cast<QStackedWidget*>(view_->parentWidget())) stack->removeWidget(view_);
   view_->hide();
-  new GridKeeper(view_, std::move(host_), std::move(browse_), std::move(handler_));
+  new GridKeeper(view_, std::move(host_), std::move(process_), std::move(browse_), std::move(handler_));
   view_->deleteLater();
 }
 
@@ -90,7 +93,8 @@ void IssuePageGrid::SetAlternateColor(unsigned long colour) {
 }
 
 std::unique_ptr<TaskPageGrid> IssuePageFactory::CreateGrid(CKXTaskManager& manager, const CKXTaskPage& page) {
-  auto grid = std::make_unique<IssuePageGrid>(manager, page, stack_, viewsChanged_);
+  auto grid = std::make_unique<IssuePageGrid>(manager, page, stack_, viewsChanged_,
+                                              processes_ ? processes_(page) : nullptr);
   if (!grid->IsValid()) return nullptr;
   return grid;
 }

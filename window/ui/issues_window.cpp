@@ -46,7 +46,7 @@ class QtColorChooser : public ColorChooser {
 
 }  // namespace
 
-IssuesWindow::IssuesWindow(CKXTaskManager& manager, QWidget* parent)
+IssuesWindow::IssuesWindow(CKXTaskManager& manager, QWidget* parent, GridProcessMaker processes)
     : QWidget(parent), manager_(manager), tabs_(new QTabBar(this)), stack_(new QStackedWidget(this)),
       panel_(new QWidget(stack_)), panelText_(new QLabel(Q(tm::kPanelTextCaption), panel_)),
       showView_(new QToolButton(panel_)), showViewMenu_(new QMenu(showView_)) {
@@ -98,7 +98,8 @@ IssuesWindow::IssuesWindow(CKXTaskManager& manager, QWidget* parent)
   outer->setColumnStretch(2, 1);
   stack_->addWidget(panel_);
 
-  factory_ = std::make_unique<IssuePageFactory>(*stack_, [this] { QTimer::singleShot(0, this, &IssuesWindow::Refresh); });
+  factory_ = std::make_unique<IssuePageFactory>(
+      *stack_, [this] { QTimer::singleShot(0, this, &IssuesWindow::Refresh); }, std::move(processes));
   manager_.SetPageFactory(factory_.get());
   viewDialogs_ = std::make_unique<ViewDialogs>(manager_, this);
   typesRunner_ = std::make_unique<QtTypesDialogRunner>(this);

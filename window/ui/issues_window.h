@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "window/ui/issue_page_factory.h"
+
 class CKXTaskManager;
 class QLabel;
 class QMenu;
@@ -18,7 +20,6 @@ class QToolButton;
 
 namespace window_ui {
 
-class IssuePageFactory;
 class QtTypesDialogRunner;
 class TaskGridView;
 class ViewDialogs;
@@ -27,8 +28,9 @@ class IssuesWindow : public QWidget {
   Q_OBJECT
  public:
   // Installs itself as the manager's page factory and loads the tabs (the
-  // manager is not owned and must outlive the window).
-  explicit IssuesWindow(CKXTaskManager& manager, QWidget* parent = nullptr);
+  // manager is not owned and must outlive the window). Each page's grid is
+  // registered with the process `processes` makes for it (none without).
+  explicit IssuesWindow(CKXTaskManager& manager, QWidget* parent = nullptr, GridProcessMaker processes = {});
   ~IssuesWindow() override;
 
   // Shows the manager's tabs and selected page (or the panel) again; call

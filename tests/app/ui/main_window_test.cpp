@@ -74,6 +74,19 @@ TEST_F(MainWindowTest, ShowsTheIssuesWindowAndFollowsTheChosenDocuments) {
   QStringList menus;
   for (QAction* action : window.menuBar()->actions()) menus << action->text();
   EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Issues", "&Window", "&Help"}));
+
+  // Every page's grid runs the host process's event subroutines.
+  for (int tab = 0; tab < window.Issues()->Tabs()->count(); ++tab) {
+    window.Issues()->Tabs()->setCurrentIndex(tab);
+    ASSERT_NE(window.Issues()->CurrentGridView(), nullptr) << tab;
+    EXPECT_NE(window.Issues()->CurrentGridView()->Grid().GetProcess(), nullptr) << tab;
+  }
+
+  // F1 (Help > Issues Help) shows the host's Issues topic.
+  window.activateWindow();
+  QTest::keyClick(&window, Qt::Key_F1);
+  ASSERT_EQ(services.HelpShown().size(), 1u);
+  EXPECT_EQ(services.HelpShown()[0].text, "Issues");
 }
 
 TEST_F(MainWindowTest, ANewWindowShowsTheOthersChangeOfViewsAndGoesOnAlone) {

@@ -51,6 +51,26 @@ TEST(QtMessageBox, ServicesReturnTheClickedButton) {
   EXPECT_EQ(KXMessageBox("Save changes?", MB_YESNOCANCEL), IDCANCEL);
 }
 
+TEST(QtHelp, ShowsTheTopicInAMessageBox) {
+  ui::QtHostServices services;
+  ScopedHostServices scoped(services);
+  QString title, text, heading;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    title = box->windowTitle();
+    heading = box->text();
+    text = box->informativeText();
+    const QByteArray folder = qgetenv("PAPYREL_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) box->grab().save(QString::fromUtf8(folder) + "/help-topic.png", "PNG");
+    box->button(QMessageBox::Ok)->click();
+  });
+  QuorvaneHelp(*KXUIFindHelp("Issues"));
+  EXPECT_EQ(title, "Papyrel Help");
+  EXPECT_EQ(heading, "Issues");
+  EXPECT_TRUE(text.startsWith("The Issues window lists the issues")) << text.toStdString();
+}
+
 TEST(QtBalloon, AnchoredAtTheControlAndClosedByAKey) {
   ui::QtHostServices services;
   ScopedHostServices scoped(services);

@@ -114,6 +114,43 @@ TEST_F(IssueGridUiTest, TypingAHundredIntoPercentCompleteCompletesTheIssue) {
   EXPECT_TRUE(services.MessageBoxes().empty());
 }
 
+TEST_F(IssueGridUiTest, EscapeDropsTheInsertRowAndEnterStoresIt) {
+  const long before = d4reccount(file.issues);
+  const int subject = Column("subject");
+  auto typeInto = [&](long position, const QString& text) {
+    Click(position, subject);
+    QTest::keyClick(view.get(), Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "no line editor opened";
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+  };
+  typeInto(grid::kInsertRow, "Dropped on Escape");
+  ASSERT_TRUE(grid->HasPendingNewRow());
+  QTest::keyClick(view.get(), Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_FALSE(grid->HasPendingNewRow());
+  EXPECT_EQ(grid->GetCurrentColumn(), -1);
+  EXPECT_EQ(d4reccount(file.issues), before);
+  EXPECT_EQ(view->Model().data(view->Model().IndexOf(grid::kInsertRow, 0), grid::ui::InsertPromptRole).toString(),
+            "Click here to add a new issue");
+
+  typeInto(grid::kInsertRow, "Confirm the accruals");
+  QTest::keyClick(view.get(), Qt::Key_Return);
+  QApplication::processEvents();
+  ASSERT_EQ(d4reccount(file.issues), before + 1);
+  EXPECT_EQ(file.Field(before + 1, "subject"), "Confirm the accruals");
+  EXPECT_TRUE(window.newTasks.empty());
+
+  // A cell of an issue is stored as it is typed; Enter then opens its editor.
+  typeInto(grid->PositionOf(1), "Reconcile every bank");
+  EXPECT_EQ(file.Field(1, "subject"), "Reconcile every bank");
+  QTest::keyClick(view.get(), Qt::Key_Return);
+  EXPECT_EQ(window.editedRecord, 1);
+}
+
 TEST_F(IssueGridUiTest, DeletingFiveOfWhichTwoAreSomeoneElses) {
   services.Answer({host::IDYES});
   Click(0, 1);
