@@ -108,6 +108,11 @@ std::uint8_t CodePage::LanguageByte() const {
   return 0x03;
 }
 
+std::string CodePage::ToUtf8(std::string&& bytes) const {
+  if (IsAscii(bytes)) return std::move(bytes);
+  return ToUtf8(std::string_view(bytes));
+}
+
 std::string CodePage::ToUtf8(std::string_view bytes) const {
   if (IsAscii(bytes)) return std::string(bytes);
   if (!converters_) converters_ = std::make_shared<Converters>(number_);

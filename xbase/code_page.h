@@ -27,6 +27,8 @@ class CodePage {
   // Table bytes to UTF-8 (two-byte pages such as 936 and 932 included). A
   // byte the code page leaves undefined reads as U+FFFD.
   std::string ToUtf8(std::string_view bytes) const;
+  // The same for a text the caller gives up: plain ASCII comes back as it is.
+  std::string ToUtf8(std::string&& bytes) const;
   // UTF-8 to table bytes. Throws Error(kErrCodePage) naming `what` (a field
   // name or "expression") when a character cannot be held, and for text that
   // is not UTF-8.
