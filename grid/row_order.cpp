@@ -123,6 +123,11 @@ bool BuildRowOrder(CDataSet& data, const std::vector<OrderLevel>& groupLevels,
   keys.groupLevels = groupLevels.size();
   const bool ordered = !groupLevels.empty() || !sortLevels.empty();
   std::vector<std::uint32_t> records;
+  // Room for every record the walk can meet: growing the arrays row by row
+  // would copy them again and again.
+  const auto most = static_cast<std::size_t>(std::max(0L, data.RecordCount()));
+  if (ordered) keys.entries.reserve(most);
+  else records.reserve(most);
   bool ok = data.ForEachRecord(
       [&](long record) {
         if (!ordered) {
