@@ -17,7 +17,7 @@
 
 #include "app/client_session.h"
 #include "app/desktop/main_window.h"
-#include "app/scripting/scripting_loader.h"
+#include "tests/support/suite_scripting.h"
 #include "edit/task_edit_ids.h"
 #include "edit/ui/task_edit_dialog.h"
 #include "tests/app/run_program.h"
@@ -32,14 +32,8 @@ namespace {
 
 class DesktopEventsTest : public app_test::SampleClientTest {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    scripting_ = app::LoadedScripting::Load("", error);
-    ASSERT_TRUE(scripting_.has_value()) << error;
-  }
-  static void TearDownTestSuite() {
-    if (scripting_) scripting_->SetClientFile("");
-  }
+  static void SetUpTestSuite() { testing_support::LoadSuiteScripting(); }
+  static void TearDownTestSuite() { testing_support::ForgetSuiteClientFile(); }
 
   // The client file's files copied as they are now into `folder`.
   std::string CopyOfTheFile(const std::string& folder) {
@@ -71,16 +65,13 @@ class DesktopEventsTest : public app_test::SampleClientTest {
   }
 
   testing_support::ScopedRecordingServices services;
-  static std::optional<app::LoadedScripting> scripting_;
 };
-
-std::optional<app::LoadedScripting> DesktopEventsTest::scripting_;
 
 TEST_F(DesktopEventsTest, TheEditorLogsWhatTheCommandLineLogsAndACellEditLogsNothing) {
   const std::string copy = CopyOfTheFile("copy");
   app::MainWindowModel model("mvries");
   // As the papyrel program does at start.
-  model.SetFileOpenedHandler([](const std::string& opened) { scripting_->SetClientFile(opened); });
+  model.SetFileOpenedHandler([](const std::string& opened) { testing_support::SuiteScripting()->SetClientFile(opened); });
   app::desktop::MainWindow window(model);
   std::string error;
   ASSERT_TRUE(window.OpenClientFile(QString::fromStdString(base), &error)) << error;

@@ -18,6 +18,7 @@
 #include "grid/ui/grid_view.h"
 #include "grid/ui/icons.h"
 #include "tests/grid/grid_fixture.h"
+#include "tests/support/ui/cell_typing.h"
 
 using grid::kInsertRow;
 using grid_test::RecordingCallback;
@@ -64,15 +65,7 @@ class GridViewTest : public ::testing::Test {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualRect(Cell(position, column)).center());
   }
   // Opens the current cell's editor with F2, types `text` and presses Enter.
-  void TypeIntoCurrentCell(const QString& text) {
-    QTest::keyClick(view.get(), Qt::Key_F2);
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    ASSERT_NE(editor, nullptr) << "no line editor opened";
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
-  }
+  void TypeIntoCurrentCell(const QString& text) { testing_support::TypeIntoCurrentCell(*view, text); }
   std::string Subject(long record) {
     d4go(table, record);
     return f4trmstr(d4field(table, "subject"));

@@ -9,7 +9,8 @@
 #include <optional>
 #include <sstream>
 
-#include "app/scripting/scripting_loader.h"
+#include "tests/support/suite_scripting.h"
+#include "tests/support/ui/cell_typing.h"
 #include "grid/ui/find_dialog.h"
 #include "grid/ui/grid_item_model.h"
 #include "platform/profile.h"
@@ -27,18 +28,12 @@ using grid_test::RecordingWindow;
 
 class IssueGridUiTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    scripting_ = app::LoadedScripting::Load("", error);
-    ASSERT_TRUE(scripting_.has_value()) << error;
-  }
-  static void TearDownTestSuite() {
-    if (scripting_) scripting_->SetClientFile("");
-  }
+  static void SetUpTestSuite() { testing_support::LoadSuiteScripting(); }
+  static void TearDownTestSuite() { testing_support::ForgetSuiteClientFile(); }
 
   void SetUp() override {
     platform::SetProfilePaths(dir.File("profile.ini"), dir.File("version.ini"));
-    scripting_->SetClientFile(file.base);
+    testing_support::SuiteScripting()->SetClientFile(file.base);
     file.frame.users = {{"jdoe", "Jane Doe"}, {"bsmith", "Bob Smith"}};
     CKXTaskManager::PopulateUserLists();
     grid = CreateTaskBrowse(&window, nullptr, "Acme Ltd",
@@ -80,10 +75,7 @@ class IssueGridUiTest : public ::testing::Test {
   testing_support::ScopedRecordingServices services;
   std::unique_ptr<CKXTaskBrowse> grid;
   std::unique_ptr<window_ui::TaskGridView> view;
-  static std::optional<app::LoadedScripting> scripting_;
 };
-
-std::optional<app::LoadedScripting> IssueGridUiTest::scripting_;
 
 TEST_F(IssueGridUiTest, CompleteOnAMixedSelection) {
   Click(0, 1);                           // A1, not started
@@ -101,13 +93,7 @@ TEST_F(IssueGridUiTest, CompleteOnAMixedSelection) {
 
 TEST_F(IssueGridUiTest, TypingAHundredIntoPercentCompleteCompletesTheIssue) {
   Click(0, Column("percent"));
-  QTest::keyClick(view.get(), Qt::Key_F2);
-  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-  ASSERT_NE(editor, nullptr) << "no line editor opened";
-  editor->selectAll();
-  QTest::keyClicks(editor, "100");
-  QTest::keyClick(editor, Qt::Key_Return);
-  QApplication::processEvents();
+  testing_support::TypeIntoCurrentCell(*view, "100");
   EXPECT_EQ(file.Field(1, "percent"), "100");
   EXPECT_EQ(file.Field(1, "status"), "C");
   EXPECT_EQ(file.Field(1, "completeby"), "jdoe");
@@ -119,13 +105,7 @@ TEST_F(IssueGridUiTest, EscapeDropsTheInsertRowAndEnterStoresIt) {
   const int subject = Column("subject");
   auto typeInto = [&](long position, const QString& text) {
     Click(position, subject);
-    QTest::keyClick(view.get(), Qt::Key_F2);
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    ASSERT_NE(editor, nullptr) << "no line editor opened";
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
+    testing_support::TypeIntoCurrentCell(*view, text);
   };
   typeInto(grid::kInsertRow, "Dropped on Escape");
   ASSERT_TRUE(grid->HasPendingNewRow());
