@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <tuple>
 
 #include <json/value.h>
 
@@ -191,7 +192,19 @@ int CKXTaskEdit::SaveLockedIssue(const std::function<void()>& stored) {
   if (issueId_.empty() || !rowset_ || !rowset_->IsOpen()) return 2;
 
   const bool existing = rowset_->Seek(issueId_, "T1") > 0;
-  if (existing) savedImage_ = rowset_->GetRecord();
+  if (existing) {
+    savedImage_ = rowset_->GetRecord();
+    // Changed memo texts first: they may need the memo file to grow, and a
+    // full disk then stops the save before any field of the record changes.
+    // The pages below write them again, in place.
+    const std::tuple<int, const char*, SecureType, TypeSection> memos[] = {
+        {kDescription, "desc", kSecureCreation, TypeSection::Description},
+        {kResolution, "resolution", kSecureAssigning, TypeSection::Resolution}};
+    for (const auto& [id, field, part, section] : memos) {
+      if (Control(id).modified && SectionShown(section) && MayWrite(part, true))
+        rowset_->SetValue(field, Control(id).text, true);
+    }
+  }
   if (!existing) {
     appendStarted_ = true;
     rowset_->AddNew();
