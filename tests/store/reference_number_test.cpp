@@ -164,7 +164,9 @@ TEST(FindIssueByNumber, FindsTheLiveIssueAndTellsADeletedOne) {
     const IssueNumberLookup found = FindIssueByNumber(t.table, c.number);
     EXPECT_EQ(found.record, c.record);
     EXPECT_EQ(found.deleted, c.deleted);
-    if (found.record == 0) EXPECT_EQ(MissingIssueText(found, c.number), c.missing);
+    if (found.record == 0) {
+      EXPECT_EQ(MissingIssueText(found, c.number), c.missing);
+    }
     EXPECT_EQ(d4recno(t.table), 3);  // the table's position is kept
     EXPECT_EQ(t.code.errorCode, 0);
   }
