@@ -138,6 +138,8 @@ struct Case {
   bool onlyNew;
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 class SeveralWriters : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SeveralWriters, EveryReportedOperationIsInTheFileAndNumbersAreUnique) {
