@@ -72,16 +72,6 @@ class CommandLineOwner : public TaskEditOwner {
   int OnNewUser(std::string&, std::string&) override { return 0; }
 };
 
-// The record number of the issue numbered `number` (any case), or -1.
-long FindIssue(DATA4* issues, const std::string& number) {
-  CodeBaseRowset::Rowset rowset(d4code(issues), d4alias(issues), "T14");
-  std::string padded = NormaliseReferenceNumber(number);
-  const int width = rowset.GetFieldLength("id");
-  if (static_cast<int>(padded.size()) < width) padded.resize(width, ' ');
-  const long record = rowset.Seek(padded, "T14");
-  return record > 0 && !rowset.IsDeleted() ? record : -1;
-}
-
 std::string ReadNumber(DATA4* issues, const std::string& kxguid) {
   CodeBaseRowset::Rowset rowset(d4code(issues), d4alias(issues), "T1");
   return rowset.Seek(kxguid, "T1") > 0 ? rowset.GetValue("id", true).ToString() : std::string();
@@ -238,8 +228,9 @@ int RunEditor(const IssueEditOptions& o, bool existing, std::ostream& out, std::
     return Fail(err, "the host blocks new issues in " + o.base);
   long record = -1;
   if (existing) {
-    record = FindIssue(session->Issues(), o.issue);
-    if (record < 0) return Fail(err, "no issue numbered " + o.issue + " in " + o.base);
+    const IssueNumberLookup found = FindIssueByNumber(session->Issues(), o.issue);
+    if (found.record <= 0) return Fail(err, MissingIssueText(found, o.issue) + " in " + o.base);
+    record = found.record;
   }
   CommandLineServices services;
   host::ScopedHostServices installed(services);

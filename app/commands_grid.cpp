@@ -9,14 +9,13 @@
 #include "grid/codebase_data_set.h"
 #include "host/host_services.h"
 #include "store/issue_record.h"
+#include "store/reference_number.h"
 #include "window/task_row_commands.h"
 #include "window/user_text.h"
 #include "xbase/codebase.h"
 
 namespace app {
 namespace {
-
-constexpr const char* kNumberTag = "T14";
 
 // Answers the grid's questions on the command line: Yes to a question when
 // the user said so beforehand (--yes), else No; warnings are not shown, as
@@ -39,34 +38,6 @@ class CommandLineAnswers : public host::HostServices {
   host::ConsoleHostServices console_;
 };
 
-struct Target {
-  std::string number;  // as given
-  long record = 0;     // 0: no such issue
-};
-
-// The record of each number (the first live record that holds it).
-std::vector<Target> FindIssues(DATA4* issues, const std::vector<std::string>& numbers) {
-  std::vector<Target> targets;
-  FIELD4* field = d4field(issues, "id");
-  TAG4* tag = d4tag(issues, kNumberTag);
-  const auto saved = d4save_state(issues);
-  d4tag_select(issues, tag);
-  for (const std::string& given : numbers) {
-    Target target{given, 0};
-    std::string key = user_text::ToUpper(user_text::Trim(given));
-    if (field && tag && !key.empty() && static_cast<int>(key.size()) <= f4len(field)) {
-      key.resize(f4len(field), ' ');
-      X4FILTER live;
-      if (x4init_info(&live, issues, "", x4skipDeleted) == 0 && x4seek(&live, key.c_str()) == r4success)
-        target.record = d4recno(issues);
-      x4release(&live);
-    }
-    targets.push_back(std::move(target));
-  }
-  d4restore_state(issues, saved);
-  return targets;
-}
-
 int Fail(std::ostream& err, const std::string& message) {
   err << kProgramName << ": " << message << '\n';
   return 1;
@@ -87,12 +58,13 @@ bool Prepare(const RowWordOptions& options, std::ostream& err, Prepared& prepare
     Fail(err, error);
     return false;
   }
-  for (const Target& t : FindIssues(prepared.session->Issues(), options.numbers)) {
-    if (t.record == 0) {
-      Fail(err, t.number + ": refused: no issue has this number");
-      ++prepared.refused;
+  for (const std::string& number : options.numbers) {
+    const IssueNumberLookup found = FindIssueByNumber(prepared.session->Issues(), number);
+    if (found.record > 0) {
+      prepared.records.push_back(found.record);
     } else {
-      prepared.records.push_back(t.record);
+      Fail(err, number + ": refused: " + (found.deleted ? MissingIssueText(found, number) : "no issue has this number"));
+      ++prepared.refused;
     }
   }
   return true;

@@ -6,7 +6,9 @@
 #include "app/client_session.h"
 #include "app/commands.h"
 #include "host/host_services.h"
+#include "store/codebase_bookmark.h"
 #include "store/codebase_rowset.h"
+#include "store/reference_number.h"
 #include "window/issue_link.h"
 #include "window/issue_text.h"
 #include "window/rowset_issue_row.h"
@@ -60,8 +62,14 @@ std::optional<FoundIssue> FindIssue(const IssueMailOptions& options, std::ostrea
   try {
     found.issues = std::make_unique<CodeBaseRowset::Rowset>(code, "TS");
     found.documents = std::make_unique<CodeBaseRowset::Rowset>(code, "SH");
-    for (bool more = found.issues->MoveFirst(); more && !found.issues->IsEOF(); more = found.issues->MoveNext()) {
-      if (user_text::EqualsNoCase(user_text::Trim(found.issues->GetValue("id").ToString()), number)) return found;
+    const IssueNumberLookup where = FindIssueByNumber(found.session->Issues(), number);
+    if (where.record > 0) {
+      found.issues->SetBookmark(CodeBaseRowset::Bookmark(static_cast<std::uint32_t>(where.record)));
+      return found;
+    }
+    if (where.deleted) {
+      Fail(err, MissingIssueText(where, number) + " in " + options.base);
+      return std::nullopt;
     }
   } catch (const CDBException& e) {
     Fail(err, e.m_strError);

@@ -311,6 +311,7 @@ bool CKXTaskEdit::SetCurrentIssue(long record) {
 
   const int idWidth = params_.table ? GetIssueFieldWidth(params_.table, "id") : 0;
   loadedNumber_ = Trim(Value("id"));
+  proposedNumber_.clear();
   if (static_cast<int>(loadedNumber_.size()) < idWidth) loadedNumber_.resize(idWidth, ' ');
   if (!existing_) loadedNumber_ = std::string(idWidth, ' ');
 
@@ -380,6 +381,7 @@ bool CKXTaskEdit::SetCurrentIssue(long record) {
       tasks.owner = params_.manager;
       tasks.code = d4code(params_.table);
       number = Trim(GetNextIssueNumber(params_.table, &tasks));
+      proposedNumber_ = number;
     }
   }
   Ctl(kNumber).text = CutToCharacters(number, kNumberLimit);

@@ -27,6 +27,7 @@
 #include "edit/type_layout.h"
 #include "host/settings_collection.h"
 #include "platform/guid.h"
+#include "store/row_image.h"
 
 struct DATA4;
 namespace CodeBaseRowset { class Rowset; }
@@ -246,6 +247,11 @@ class CKXTaskEdit {
   bool DataExchange();
   bool MayWrite(SecureType part, bool existing) const;
   bool IsOwnNumber(const std::string& padded);
+  // The save proper, run by SaveCurrentIssue under the table's append lock;
+  // `stored` is called once the record is written.
+  int SaveLockedIssue(const std::function<void()>& stored);
+  // The next reference number, passing over those open in other editors.
+  std::string NextFreeNumber() const;
   std::string NowDisplay() const;
 
   TaskEditParameters params_;
@@ -281,6 +287,13 @@ class CKXTaskEdit {
   // What the shown issue held when it was loaded (the save compares with these).
   FieldValues values_;
   std::string loadedNumber_, loadedStatus_, loadedDocument_, creator_, assignee_;
+  // The number the editor gave a new issue: the save chooses the next free
+  // one under the table's lock when another issue took it meanwhile.
+  std::string proposedNumber_;
+  // During a save: what an existing record held before it, and whether the
+  // save started a new record (to put back when a write fails).
+  std::optional<VirtualRowset::RowImage> savedImage_;
+  bool appendStarted_ = false;
   int loadedCleared_ = 0;
   std::string typeText_;
   std::vector<std::string> typeIds_;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <tuple>
 
 #include <json/value.h>
 
@@ -14,10 +16,13 @@
 #include "host/main_frame.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
+#include "store/append_lock.h"
 #include "store/codebase_rowset.h"
 #include "store/issue_dates.h"
 #include "store/issue_record.h"
 #include "store/reference_number.h"
+#include "store/storable_text.h"
+#include "store/storage_error_text.h"
 #include "window/user_text.h"
 #include "xbase/codebase.h"
 
@@ -86,12 +91,64 @@ bool CKXTaskEdit::MayWrite(SecureType part, bool existing) const {
                         rowset_->GetValue("assignedto", true).ToString());
 }
 
+namespace {
+
+constexpr const char* kSaveFailedMessage = "The issue was not saved: ";
+constexpr const char* kSavedButMessage = "The issue was saved, but then: ";
+
+// Puts an issue back as it was before a save that failed half-way.
+void UndoFailedSave(CodeBaseRowset::Rowset& rowset, const std::string& issueId,
+                    const std::optional<VirtualRowset::RowImage>& before, bool started) {
+  // Best effort: what cannot be put back is left as the engine's own
+  // recovery leaves it, and the message already says the save failed.
+  try {
+    if (before) {
+      if (rowset.Seek(issueId, "T1") <= 0) return;
+      for (const auto& [name, value] : before->ByName()) {
+        if (rowset.GetValue(name).ToString() != value.ToString()) rowset.SetValue(name, value, true);
+      }
+    } else if (started && rowset.Seek(issueId, "T1") > 0) {
+      // A long memo text appends the record early: a new issue whose save
+      // failed after that is taken away again.
+      rowset.Delete();
+    }
+  } catch (const CDBException&) {
+  }
+}
+
+}  // namespace
+
 int CKXTaskEdit::SaveCurrentIssue() {
   modified_ = 0;
   if (!creationEditable_ && !assigningEditable_) return 1;
   if (!DataExchange()) return 2;
+  savedImage_.reset();
+  appendStarted_ = false;
+  // The number check and the writing of the record are one step: no other
+  // process appends or changes a record between them. The lock is let go as
+  // soon as the record is written, before the events.
+  std::optional<AppendLock> lock;
+  bool stored = false;
+  try {
+    if (params_.table) lock.emplace(params_.table);
+    return SaveLockedIssue([&] {
+      stored = true;
+      lock.reset();
+    });
+  } catch (const CDBException& e) {
+    if (!stored && rowset_) UndoFailedSave(*rowset_, issueId_, savedImage_, appendStarted_);
+    lock.reset();
+    savedImage_.reset();
+    appendStarted_ = false;
+    modified_ = 0;
+    host::KXMessageBox(std::string(stored ? kSavedButMessage : kSaveFailedMessage) + StorageErrorText(e),
+                       host::MB_OK | host::MB_ICONEXCLAMATION);
+    return stored ? 0 : 2;
+  }
+}
 
-  const std::string number = Upper(Trim(Control(kNumber).text));
+int CKXTaskEdit::SaveLockedIssue(const std::function<void()>& stored) {
+  std::string number = Upper(Trim(Control(kNumber).text));
   const int idWidth = params_.table ? GetIssueFieldWidth(params_.table, "id") : 0;
   if (!number.empty()) {
     if (HasForbiddenReferenceCharacter(number)) {
@@ -101,8 +158,18 @@ int CKXTaskEdit::SaveCurrentIssue() {
     }
     std::string padded = number;
     if (static_cast<int>(padded.size()) < idWidth) padded.resize(idWidth, ' ');
-    if (!EqualsNoCase(padded, loadedNumber_) && params_.table && ReferenceNumberExists(params_.table, number) &&
-        !IsOwnNumber(padded)) {
+    if (!proposedNumber_.empty() && number == proposedNumber_ && params_.table && !IsOwnNumber(padded)) {
+      // The number this editor proposed: when another issue (live or
+      // deleted) took it meanwhile, the next free one is taken, under the lock.
+      const IssueNumberLookup taken = FindIssueByNumber(params_.table, number);
+      if (taken.record > 0 || taken.deleted) {
+        number = NextFreeNumber();
+        if (number.empty()) throw CDBException("no free reference number fits the issue table's number field");
+        proposedNumber_ = number;
+        Ctl(kNumber).text = number;
+      }
+    } else if (!EqualsNoCase(padded, loadedNumber_) && params_.table && ReferenceNumberExists(params_.table, number) &&
+               !IsOwnNumber(padded)) {
       focus_ = kNumber;
       ErrorBalloon(kNumber, kReferenceNumberDuplicateMessage);
       return 2;
@@ -113,10 +180,33 @@ int CKXTaskEdit::SaveCurrentIssue() {
     ErrorBalloon(kPercent, kPercentRangeMessage);
     return 2;
   }
+  // Text the table's code page cannot hold is refused before anything is written.
+  for (auto [id, what] : {std::pair{kNumber, "reference number"}, std::pair{kSubject, "subject"},
+                          std::pair{kDescription, "description"}, std::pair{kResolution, "resolution"}}) {
+    const std::string refused = UnstorableTextMessage(params_.table, what, Control(id).text);
+    if (refused.empty()) continue;
+    focus_ = id;
+    ErrorBalloon(id, refused.c_str());
+    return 2;
+  }
   if (issueId_.empty() || !rowset_ || !rowset_->IsOpen()) return 2;
 
   const bool existing = rowset_->Seek(issueId_, "T1") > 0;
+  if (existing) {
+    savedImage_ = rowset_->GetRecord();
+    // Changed memo texts first: they may need the memo file to grow, and a
+    // full disk then stops the save before any field of the record changes.
+    // The pages below write them again, in place.
+    const std::tuple<int, const char*, SecureType, TypeSection> memos[] = {
+        {kDescription, "desc", kSecureCreation, TypeSection::Description},
+        {kResolution, "resolution", kSecureAssigning, TypeSection::Resolution}};
+    for (const auto& [id, field, part, section] : memos) {
+      if (Control(id).modified && SectionShown(section) && MayWrite(part, true))
+        rowset_->SetValue(field, Control(id).text, true);
+    }
+  }
   if (!existing) {
+    appendStarted_ = true;
     rowset_->AddNew();
     rowset_->SetValue("kxguid", issueId_);
     modified_ = 1;
@@ -142,6 +232,9 @@ int CKXTaskEdit::SaveCurrentIssue() {
   }
   if (modified_) rowset_->SetValue("modifiedon", now_);
   rowset_->Update();
+  savedImage_.reset();
+  appendStarted_ = false;
+  stored();
 
   if (!existing || modified_) {
     events::RaiseIssueEvent(existing ? events::kIssueChangedEvent : events::kIssueCreatedEvent, *rowset_, issueId_,
@@ -155,6 +248,20 @@ int CKXTaskEdit::SaveCurrentIssue() {
   }
   modified_ = 0;
   return 0;
+}
+
+std::string CKXTaskEdit::NextFreeNumber() const {
+  struct Tasks : IssueTaskContext {
+    const TaskEditOwner* owner;
+    CODE4* code;
+    CODE4* GetCodeBase() const override { return code; }
+    std::vector<std::string> GetOpenIssueNumbers() const override {
+      return owner ? owner->GetOpenIssueNumbers() : std::vector<std::string>{};
+    }
+  } tasks;
+  tasks.owner = params_.manager;
+  tasks.code = d4code(params_.table);
+  return Trim(GetNextIssueNumber(params_.table, &tasks));
 }
 
 bool CKXTaskEdit::SaveCreationPage(bool existing) {

@@ -40,11 +40,12 @@ int MinimumWidth() {
 }
 
 // A filtered iterator that is always released and whose failure to start
-// leaves no error in the environment.
+// leaves no error in the environment. It skips deleted records unless
+// `deletedToo` is set.
 class Iterator {
  public:
-  Iterator(DATA4* table, const std::string& filter) : table_(table) {
-    ok_ = x4init_info(&x4_, table, filter.c_str(), x4skipDeleted) >= 0;
+  Iterator(DATA4* table, const std::string& filter, bool deletedToo = false) : table_(table) {
+    ok_ = x4init_info(&x4_, table, filter.c_str(), deletedToo ? x4includeDeleted : x4skipDeleted) >= 0;
     if (!ok_) error4set(d4code(table), 0);
   }
   ~Iterator() { x4release(&x4_); }
@@ -129,6 +130,44 @@ bool ReferenceNumberExists(DATA4* table, std::string_view number) {
   return all.Seek(Padded(NormaliseReferenceNumber(number), width));
 }
 
+IssueNumberLookup FindIssueByNumber(DATA4* table, std::string_view number) {
+  IssueNumberLookup found;
+  const int width = table ? GetIssueFieldWidth(table, "id") : 0;
+  const std::string key = NormaliseReferenceNumber(number);
+  if (width <= 0 || key.empty() || static_cast<int>(key.size()) > width) return found;
+  TAG4* tag = d4tag(table, "T14");
+  if (!tag) return found;
+  const auto state = d4save_state(table);
+  d4tag_select(table, tag);
+  const std::string padded = Padded(key, width);
+  {
+    X4FILTER live;
+    if (x4init_info(&live, table, "", x4skipDeleted) >= 0 && x4seek(&live, padded.c_str()) == r4success)
+      found.record = d4recno(table);
+    x4release(&live);
+  }
+  if (found.record == 0 && d4code(table)->errorCode >= 0) {
+    X4FILTER any;
+    if (x4init_info(&any, table, "", x4includeDeleted) >= 0 && x4seek(&any, padded.c_str()) == r4success)
+      found.deleted = true;
+    x4release(&any);
+  }
+  // The caller's error (if any) is the one to report: the restore adds none.
+  const int code = d4code(table)->errorCode;
+  const std::string text = d4code(table)->errorText;
+  d4restore_state(table, state);
+  if (code < 0) {
+    d4code(table)->errorCode = code;
+    d4code(table)->errorText = text;
+  }
+  return found;
+}
+
+std::string MissingIssueText(const IssueNumberLookup& lookup, std::string_view number) {
+  const std::string shown(Trim(number));
+  return lookup.deleted ? "issue " + shown + " is deleted" : "no issue numbered " + shown;
+}
+
 std::string ValidateReferenceNumber(DATA4* table, std::string_view number, bool emptyAllowed,
                                     std::string_view unchangedFrom) {
   const std::string normal = NormaliseReferenceNumber(number);
@@ -167,8 +206,10 @@ std::string GetNextIssueNumber(DATA4* table, const IssueTaskContext* tasks) {
       filter.clear();
     }
   }
-  Iterator scan(table, filter);
-  Iterator all(table, "");
+  // Deleted issues keep their numbers: they are counted and passed over like
+  // live ones, so that no number is ever given out twice.
+  Iterator scan(table, filter, true);
+  Iterator all(table, "", true);
   Iterator& underPrefix = scan.ok() ? scan : all;
 
   // Without the tag, numbers in use are collected for the candidate check.

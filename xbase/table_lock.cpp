@@ -112,6 +112,9 @@ void Table::BeginWrite(WriteKind kind, std::uint32_t recno) {
       Reopen();
     }
     try {
+      // A damaged table is refused before anything is written, the change
+      // counter included, so that a refused change leaves every file as it was.
+      if (!dbf_->ChangeMark()) RefuseIfDamaged();
       // First the counter: processes that waited see the change even when
       // recovery replaces the index under them.
       BumpCounter();

@@ -45,6 +45,7 @@ TEST(GetNextIssueNumber, FollowsTheHighestNumberUnderThePrefix) {
     std::vector<std::string> open;
     int idWidth;
     std::string expected;
+    std::vector<int> deleted = {};  // records deleted before the number is asked for
   };
   const Case cases[] = {
       {"", 1, {"1", "2", "7A"}, {}, 20, "71"},                  // 7A reads as 70
@@ -57,6 +58,9 @@ TEST(GetNextIssueNumber, FollowsTheHighestNumberUnderThePrefix) {
       {"ABCD", 2, {}, {}, 5, "ABC01"},                          // the prefix gives way to the number
       {"ABCD", 2, {"ABC01"}, {}, 5, "ABC02"},                   // and a shortened candidate is still checked
       {"", 1, {}, {}, 20, "1"},
+      {"", 1, {"1", "2", "3"}, {}, 20, "4", {3}},                // a deleted issue keeps its number
+      {"", 1, {"1", "3", "2"}, {}, 20, "4", {2}},
+      {"JD", 1, {"JD-1", "JD-2"}, {}, 20, "JD-3", {1, 2}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -65,6 +69,10 @@ TEST(GetNextIssueNumber, FollowsTheHighestNumberUnderThePrefix) {
     frame.prefix = c.prefix;
     testing_support::ScopedMainWindow window(&frame);
     IssueTable t(c.ids, c.idWidth);
+    for (int record : c.deleted) {
+      d4go(t.table, record);
+      d4delete(t.table);
+    }
     OpenNumbers open(c.open);
     EXPECT_EQ(GetNextIssueNumber(t.table, &open), c.expected);
     EXPECT_EQ(t.code.errorCode, 0);
@@ -129,6 +137,39 @@ TEST(ValidateReferenceNumber, AppliesTheRulesInOrder) {
   d4delete(t.table);
   EXPECT_FALSE(ReferenceNumberExists(t.table, "b-2"));
   EXPECT_TRUE(ReferenceNumberExists(t.table, "A-1"));
+}
+
+TEST(FindIssueByNumber, FindsTheLiveIssueAndTellsADeletedOne) {
+  // Records: 1 "A-1" deleted, 2 "A-1" live, 3 "B-2" deleted.
+  IssueTable t({"A-1", "A-1", "B-2"});
+  for (int record : {1, 3}) {
+    d4go(t.table, record);
+    d4delete(t.table);
+  }
+  struct Case {
+    std::string number;
+    long record;
+    bool deleted;
+    std::string missing;
+  };
+  const Case cases[] = {
+      {"a-1", 2, false, ""},
+      {"B-2", 0, true, "issue B-2 is deleted"},
+      {" c-3 ", 0, false, "no issue numbered c-3"},
+      {"", 0, false, "no issue numbered "},
+  };
+  d4go(t.table, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    const IssueNumberLookup found = FindIssueByNumber(t.table, c.number);
+    EXPECT_EQ(found.record, c.record);
+    EXPECT_EQ(found.deleted, c.deleted);
+    if (found.record == 0) {
+      EXPECT_EQ(MissingIssueText(found, c.number), c.missing);
+    }
+    EXPECT_EQ(d4recno(t.table), 3);  // the table's position is kept
+    EXPECT_EQ(t.code.errorCode, 0);
+  }
 }
 
 }  // namespace
