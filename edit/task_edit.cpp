@@ -151,6 +151,8 @@ void CKXTaskEdit::SetText(int id, const std::string& text) {
 
 void CKXTaskEdit::SetCheck(int id, int check) { Ctl(id).check = check; }
 
+int CKXTaskEdit::TableCodePage() const { return params_.table ? d4code_page(params_.table) : 1252; }
+
 void CKXTaskEdit::SetSelection(int id, int index) {
   EditControl& c = Ctl(id);
   c.selection = (index >= 0 && index < static_cast<int>(c.items.size())) ? index : -1;

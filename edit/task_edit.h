@@ -149,6 +149,9 @@ class CKXTaskEdit {
   // The type chooser's closed text: the ticked names joined, or "None".
   std::string TypeChooserText() const;
   int Focus() const { return focus_; }
+  // The issue table's code page (1252 without a table): the rich boxes'
+  // RTF is written in it.
+  int TableCodePage() const;
 
   // --- Handlers (message map) ------------------------------------------------------
   void OnOK();

@@ -89,6 +89,36 @@ int CodePageOfCharset(int charset) {
   }
 }
 
+CodePageEncoder::CodePageEncoder(int codePage)
+    : converter_(codePage == 65001 ? kNoConverter : iconv_open(IconvName(codePage).c_str(), "UTF-8")) {}
+
+CodePageEncoder::~CodePageEncoder() {
+  if (converter_ != kNoConverter) iconv_close(converter_);
+}
+
+std::string CodePageEncoder::Encode(std::string_view utf8Character) {
+  if (converter_ == kNoConverter || utf8Character.empty()) return {};
+  iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+  std::vector<char> in(utf8Character.begin(), utf8Character.end());
+  char* inPtr = in.data();
+  std::size_t inLeft = in.size();
+  char buf[16];
+  char* outPtr = buf;
+  std::size_t outLeft = sizeof buf;
+  if (iconv(converter_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) return {};
+  // A stateful code page may need its closing shift sequence.
+  if (iconv(converter_, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return {};
+  return std::string(buf, sizeof buf - outLeft);
+}
+
+int CharsetOfCodePage(int codePage) {
+  for (int charset : {0, 77, 128, 129, 130, 134, 136, 161, 162, 163, 177, 178, 186, 204, 222, 238, 254, 255}) {
+    const int cp = CodePageOfCharset(charset);
+    if (cp == codePage || (charset == 0 && codePage == 1252)) return charset;
+  }
+  return 1;
+}
+
 void AppendUtf8(char32_t cp, std::string& out) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
   if (cp < 0x80) {

@@ -28,6 +28,26 @@ class CodePageDecoder {
   std::map<int, iconv_t> converters_;
 };
 
+// Converts single characters from UTF-8 to a Windows code page's bytes.
+class CodePageEncoder {
+ public:
+  explicit CodePageEncoder(int codePage);
+  ~CodePageEncoder();
+  CodePageEncoder(const CodePageEncoder&) = delete;
+  CodePageEncoder& operator=(const CodePageEncoder&) = delete;
+
+  // The code page's bytes for one character given in UTF-8; empty when the
+  // code page has no such character (or iconv does not know the code page).
+  std::string Encode(std::string_view utf8Character);
+
+ private:
+  iconv_t converter_;
+};
+
+// The RTF font character set (\fcharsetN) for a code page; 1 (the default
+// character set) for one without its own.
+int CharsetOfCodePage(int codePage);
+
 // The code page of an RTF font character set (\fcharsetN); -1 when the
 // character set means "the document's code page".
 int CodePageOfCharset(int charset);

@@ -1,11 +1,13 @@
-// A one-pass RTF reader that keeps only the document's text. It walks the
-// input once with an explicit group stack, so neither deep nesting nor
-// truncated input can make it recurse, loop or fail.
+// A one-pass RTF reader that keeps the document's text and, when asked, its
+// formatted document (paragraphs, runs, list items). It walks the input once
+// with an explicit group stack, so neither deep nesting nor truncated input
+// can make it recurse, loop or fail.
 #include "platform/rtf_reader.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@ enum class Destination {
   kText,       // text that shows
   kSkip,       // a destination whose text is dropped
   kFontTable,  // the font table: read for the fonts' code pages
+  kColorTable, // the colour table: read for \cf
   kUpr,        // \upr: an ANSI text dropped for its \ud Unicode twin
 };
 
@@ -29,6 +32,9 @@ struct GroupState {
   Destination destination = Destination::kText;
   int unicodeSkip = 1;  // \ucN: fallback characters after each \uN
   int font = -1;        // -1: the document's default font
+  bool bold = false, italic = false, underline = false;
+  int color = 0;           // \cfN: an index into the colour table; 0 the automatic colour
+  bool listText = false;   // inside \pntext or \listtext: a list item's marker
 };
 
 // Destinations that never show text.
@@ -71,7 +77,8 @@ const char* SymbolText(std::string_view word) {
 
 class Reader {
  public:
-  explicit Reader(std::string_view in) : in_(in) {}
+  // With a document, the reader also builds the formatted document there.
+  explicit Reader(std::string_view in, RichDocument* document = nullptr) : in_(in), document_(document) {}
 
   std::string Run() {
     while (pos_ < in_.size() && !finished_) {
@@ -86,6 +93,11 @@ class Reader {
     }
     FlushBytes();
     FlushSurrogate();
+    if (document_) {
+      // The paragraph opened after the last paragraph mark counts only when
+      // it holds something.
+      if (!paragraph_.runs.empty() || paragraph_.list != RichListKind::kNone) EndParagraph();
+    }
     return std::move(out_);
   }
 
@@ -114,8 +126,11 @@ class Reader {
       finished_ = true;
       return;
     }
+    if (document_) FlushBytes();  // the group's text in the group's format
+    const bool wasListText = state_.listText;
     state_ = stack_.back();
     stack_.pop_back();
+    if (wasListText && !state_.listText) ListMarkerEnded();
     if (stack_.empty()) finished_ = true;  // the outermost group closed
   }
 
@@ -142,7 +157,7 @@ class Reader {
       case '\\': case '{': case '}': Text(std::string(1, c)); break;
       case '~': Text("\u00A0"); break;
       case '_': Text("\u2011"); break;
-      case '\r': case '\n': Text("\n"); break;  // a backslash before a line break is \par
+      case '\r': case '\n': ParagraphBreak(); break;  // a backslash before a line break is \par
       case '\t': Text("\t"); break;
       default: break;  // \- (optional hyphen), \| \: and unknown symbols show nothing
     }
@@ -194,9 +209,17 @@ class Reader {
       d = Destination::kText;
       return true;
     }
-    if (d != Destination::kText) return word != "fonttbl" && IsSkippedDestination(word);
+    if (d != Destination::kText) return word != "fonttbl" && word != "colortbl" && IsSkippedDestination(word);
     if (word == "fonttbl") {
       d = Destination::kFontTable;
+      return true;
+    }
+    if (word == "colortbl") {
+      d = Destination::kColorTable;
+      return true;
+    }
+    if (word == "pntext" || word == "listtext") {  // shown as text; a list item's marker
+      state_.listText = true;
       return true;
     }
     if (word == "upr") {
@@ -242,12 +265,25 @@ class Reader {
       if (word == "cpg" && value > 0) fontCodePages_[definingFont_] = value;
       return;
     }
+    if (state_.destination == Destination::kColorTable) {
+      if (word == "red" || word == "green" || word == "blue") {
+        const int shift = word == "red" ? 16 : word == "green" ? 8 : 0;
+        const auto component = static_cast<std::uint32_t>(std::clamp(value, 0, 255));
+        definingColor_ = (definingColor_.value_or(0) & ~(0xFFu << shift)) | (component << shift);
+      }
+      return;
+    }
     if (word == "f") {
       state_.font = value;
       return;
     }
-    if (word == "plain") {
-      state_.font = -1;
+    if (CharacterFormat(word, hasParam, value)) return;
+    if (word == "ilvl") {
+      paragraphLevel_ = std::clamp(value, 0, 8);
+      return;
+    }
+    if (word == "pard") {
+      paragraphLevel_ = 0;
       return;
     }
     if (state_.destination != Destination::kText) return;
@@ -257,9 +293,48 @@ class Reader {
       FlushSurrogate();
       if (!out_.empty() && out_.back() == '\t') out_.pop_back();
       out_ += '\n';
+      if (document_) {
+        if (!paragraph_.runs.empty() && !paragraph_.runs.back().text.empty() &&
+            paragraph_.runs.back().text.back() == '\t') {
+          paragraph_.runs.back().text.pop_back();
+          if (paragraph_.runs.back().text.empty()) paragraph_.runs.pop_back();
+        }
+        EndParagraph();
+      }
+      return;
+    }
+    if (word == "par" || word == "sect" || word == "page" || word == "column") {
+      ParagraphBreak();
       return;
     }
     if (const char* text = SymbolText(word)) Text(text);
+  }
+
+  // Character formatting words; true when the word was one.
+  bool CharacterFormat(std::string_view word, bool hasParam, int value) {
+    const bool on = !hasParam || value != 0;
+    if (word == "plain") {
+      BeforeFormatChange();
+      state_.font = -1;
+      state_.bold = state_.italic = state_.underline = false;
+      state_.color = 0;
+      return true;
+    }
+    if (word == "b" || word == "i" || word == "cf") {
+      BeforeFormatChange();
+      if (word == "b") state_.bold = on;
+      if (word == "i") state_.italic = on;
+      if (word == "cf") state_.color = std::max(0, value);
+      return true;
+    }
+    // \ul, \uld, \uldb, \ulw, \ulwave ... underline; \ul0 and \ulnone end it;
+    // \ulc (the underline's colour) leaves it.
+    if (word.size() >= 2 && word.substr(0, 2) == "ul" && word != "ulc") {
+      BeforeFormatChange();
+      state_.underline = word != "ulnone" && on;
+      return true;
+    }
+    return false;
   }
 
   // ---- characters ----
@@ -280,6 +355,13 @@ class Reader {
 
   void Character(unsigned char c) {
     groupStart_ = false;
+    if (state_.destination == Destination::kColorTable) {
+      if (c == ';') {  // an entry ends; one without components is the automatic colour
+        colors_.push_back(definingColor_);
+        definingColor_.reset();
+      }
+      return;
+    }
     if (ConsumeSkipped()) return;
     if (c == 0) return;
     if (c >= 0x80)
@@ -308,7 +390,61 @@ class Reader {
     if (!Showing()) return;
     FlushBytes();
     FlushSurrogate();
+    Emit(utf8);
+  }
+
+  // Shown text: to the plain text and, with a document, to the current
+  // paragraph in the current format (or to the list marker).
+  void Emit(std::string_view utf8) {
     out_ += utf8;
+    if (!document_) return;
+    if (state_.listText) {
+      listMarker_ += utf8;
+      return;
+    }
+    paragraph_.Append(utf8, CurrentFormat());
+  }
+
+  void ParagraphBreak() {
+    if (!Showing()) return;
+    FlushBytes();
+    FlushSurrogate();
+    out_ += '\n';
+    if (document_ && !state_.listText) EndParagraph();
+  }
+
+  void EndParagraph() {
+    paragraph_.listLevel = paragraph_.list == RichListKind::kNone ? 0 : paragraphLevel_;
+    document_->paragraphs.push_back(std::move(paragraph_));
+    paragraph_ = RichParagraph();
+  }
+
+  // A list marker group closed: its text makes the paragraph a list item.
+  void ListMarkerEnded() {
+    if (!document_) return;
+    std::string marker;
+    for (char c : listMarker_)
+      if (c != '\t' && c != ' ') marker += c;
+    listMarker_.clear();
+    if (marker.empty()) return;
+    const bool digit = std::any_of(marker.begin(), marker.end(), [](char c) { return IsDigit(c); });
+    const bool numbered = digit || (marker.size() >= 2 && (marker.back() == '.' || marker.back() == ')'));
+    paragraph_.list = numbered ? RichListKind::kNumber : RichListKind::kBullet;
+  }
+
+  // Text read before a format change keeps the format it was read in.
+  void BeforeFormatChange() {
+    if (document_) FlushBytes();
+  }
+
+  RichTextFormat CurrentFormat() const {
+    RichTextFormat format;
+    format.bold = state_.bold;
+    format.italic = state_.italic;
+    format.underline = state_.underline;
+    if (state_.color > 0 && static_cast<std::size_t>(state_.color) < colors_.size())
+      format.color = colors_[static_cast<std::size_t>(state_.color)];
+    return format;
   }
 
   void Byte(unsigned char b) {
@@ -333,30 +469,39 @@ class Reader {
       if (highSurrogate_ != 0) {
         const char32_t cp = 0x10000 + ((static_cast<char32_t>(highSurrogate_) - 0xD800) << 10) + (unit - 0xDC00);
         highSurrogate_ = 0;
-        AppendUtf8(cp, out_);
+        EmitCodePoint(cp);
       } else {
-        AppendUtf8(0xFFFD, out_);
+        EmitCodePoint(0xFFFD);
       }
       return;
     }
     FlushSurrogate();
-    AppendUtf8(unit, out_);
+    EmitCodePoint(unit);
+  }
+
+  void EmitCodePoint(char32_t cp) {
+    std::string utf8;
+    AppendUtf8(cp, utf8);
+    Emit(utf8);
   }
 
   void FlushBytes() {
     if (pendingBytes_.empty()) return;
-    decoder_.AppendUtf8(pendingCodePage_, pendingBytes_, out_);
+    std::string utf8;
+    decoder_.AppendUtf8(pendingCodePage_, pendingBytes_, utf8);
     pendingBytes_.clear();
+    Emit(utf8);
   }
 
   // A high surrogate without its low half shows as a replacement character.
   void FlushSurrogate() {
     if (highSurrogate_ == 0) return;
     highSurrogate_ = 0;
-    AppendUtf8(0xFFFD, out_);
+    EmitCodePoint(0xFFFD);
   }
 
   std::string_view in_;
+  RichDocument* document_;
   std::size_t pos_ = 0;
   bool finished_ = false;
 
@@ -371,6 +516,13 @@ class Reader {
   int defaultFont_ = 0;
   int definingFont_ = -1;
   std::map<int, int> fontCodePages_;
+  std::vector<std::optional<std::uint32_t>> colors_;  // the colour table; none for an automatic entry
+  std::optional<std::uint32_t> definingColor_;
+
+  // The formatted document under way (with a document only).
+  RichParagraph paragraph_;
+  std::string listMarker_;
+  int paragraphLevel_ = 0;
 
   std::string out_;
   std::string pendingBytes_;  // code-page bytes not yet converted (a multi-byte character may span escapes)
@@ -393,6 +545,13 @@ bool IsRichText(std::string_view text) {
 std::string ReadRichText(std::string_view rtf) {
   if (!IsRichText(rtf)) return std::string(rtf);
   return Reader(rtf).Run();
+}
+
+RichDocument ReadRichDocument(std::string_view rtf) {
+  if (!IsRichText(rtf)) return RichDocumentFromPlainText(rtf);
+  RichDocument document;
+  Reader(rtf, &document).Run();
+  return document;
 }
 
 }  // namespace platform

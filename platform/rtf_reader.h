@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rtf_document.h"
+
 namespace platform {
 
 // True when the text begins with "{\rtf" (any case), as its first five characters.
@@ -17,5 +19,15 @@ bool IsRichText(std::string_view text);
 // gives what text can be read; it never fails. Reading stops where the
 // outermost group closes. A text that is not rich text is returned as it is.
 std::string ReadRichText(std::string_view rtf);
+
+// The formatted document of a rich text: the same text as ReadRichText, in
+// paragraphs (\par, \sect, \page, a table row) of runs with their bold
+// (\b), italic (\i), underline (\ul ...) and colour (\cf, from the colour
+// table). A paragraph with a list marker (\pntext or \listtext) is a list
+// item, numbered when its marker holds a digit or ends in '.' or ')', else a
+// bullet; the marker is not text. \line stays a '\n' inside the paragraph;
+// table cells end with '\t'. A text that is not rich text gives one plain
+// paragraph per line. Malformed input gives what can be read.
+RichDocument ReadRichDocument(std::string_view rtf);
 
 }  // namespace platform

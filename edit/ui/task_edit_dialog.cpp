@@ -21,8 +21,8 @@
 
 #include "edit/text_links.h"
 #include "edit/ui/optional_date_edit.h"
+#include "edit/ui/rich_text_box.h"
 #include "grid/ui/check_box_combo.h"
-#include "store/rich_text.h"
 
 namespace edit_ui {
 namespace {
@@ -32,13 +32,6 @@ using namespace task_edit;
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 // "&Show" -> "&Show" for Qt (the same mnemonic mark).
 QString Caption(const char* text) { return QString::fromUtf8(text); }
-
-// The text a rich edit shows: rich text reduced to plain text.
-QString Plain(const std::string& text) {
-  std::string plain = text;
-  RtfToPlainText(plain);
-  return Q(plain);
-}
 
 QLabel* IconLabel(QStyle::StandardPixmap pixmap, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -155,13 +148,14 @@ void TaskEditDialog::Build() {
   top->addWidget(priority, 3, 3);
   body->addLayout(top);
 
-  auto* description = new QTextEdit(this);
-  description->setAcceptRichText(false);
+  // The rich boxes write RTF in the issue table's code page.
+  auto* description = new RichTextBox(this);
+  description->SetCodePage(model_->TableCodePage());
   Bind(kDescription, description);
   body->addWidget(label(kDescriptionLabel, kDescriptionCaption));
   body->addWidget(description, 1);
-  auto* resolution = new QTextEdit(this);
-  resolution->setAcceptRichText(false);
+  auto* resolution = new RichTextBox(this);
+  resolution->SetCodePage(model_->TableCodePage());
   Bind(kResolution, resolution);
   body->addWidget(label(kResolutionLabel, kResolutionCaption));
   body->addWidget(resolution, 1);
@@ -255,10 +249,10 @@ void TaskEditDialog::Connect() {
             model_->OnChangePercentComplete();
           }));
   for (int id : {kDescription, kResolution}) {
-    auto* text = static_cast<QTextEdit*>(ControlWidget(id));
+    auto* text = static_cast<RichTextBox*>(ControlWidget(id));
     connect(text, &QTextEdit::textChanged, this, [=, this] {
       MarkLinks(text);
-      if (!updating_ && !ended_) model_->SetText(id, text->toPlainText().toStdString());
+      if (!updating_ && !ended_) model_->SetText(id, text->StoredText());
     });
     text->viewport()->installEventFilter(this);
   }
@@ -382,10 +376,10 @@ void TaskEditDialog::Refresh() {
   const int value = std::atoi(model_->Control(kPercent).text.c_str());
   if (percent->value() != value) percent->setValue(value);
   for (int id : {kDescription, kResolution}) {
-    auto* text = static_cast<QTextEdit*>(ControlWidget(id));
+    auto* text = static_cast<RichTextBox*>(ControlWidget(id));
     const EditControl& c = model_->Control(id);
-    if (!c.modified && text->toPlainText() != Plain(c.text)) text->setPlainText(Plain(c.text));
-    text->setReadOnly(c.readOnly);
+    if (!c.modified && text->LastStoredText() != c.text) text->SetStoredText(c.text);
+    text->SetReadOnly(c.readOnly);
     QPalette palette = text->palette();
     palette.setColor(QPalette::Base, c.readOnly ? palette.color(QPalette::Button) : palette.color(QPalette::Window).lighter(200));
     text->setPalette(palette);
