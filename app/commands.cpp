@@ -128,12 +128,16 @@ int InitCommand(const InitOptions& options, std::ostream& out, std::ostream& err
     const std::string why = CreateClientFileTables(c4, base);
     if (!why.empty()) return undo(why);
   }
-  if (!platform::ini::WriteFileAtomically(HostSettingsPath(base), NewHostSettingsText(options.country)))
-    return undo("cannot write " + HostSettingsPath(base));
-
   std::string error;
   auto session = ClientSession::Open(base, options.user, error);
   if (!session) return undo(error);
+  // The user who makes the file holds its rights; the id is written into
+  // the rights list, where a comma would name a second user and "*" everyone.
+  const std::string& owner = session->CurrentUser();
+  if (owner.find(',') != std::string::npos || owner == "*" || HasControlCharacters(owner))
+    return undo("the user id '" + owner + "' cannot hold rights (one line, no commas, not \"*\")");
+  if (!platform::ini::WriteFileAtomically(HostSettingsPath(base), NewHostSettingsText(options.country, owner)))
+    return undo("cannot write " + HostSettingsPath(base));
   platform::XmlDocument shared = platform::XmlDocument::New();
   platform::XmlDocument personal = platform::XmlDocument::New();
   custom::WriteDefaults(shared, personal, options.country);

@@ -160,7 +160,7 @@ std::optional<HostSettings> LoadHostSettings(const std::string& path, std::strin
   return settings;
 }
 
-std::string NewHostSettingsText(std::string_view country) {
+std::string NewHostSettingsText(std::string_view country, std::string_view owner) {
   std::string text =
       "; Host settings of this client file (see docs/host-settings.md).\n"
       "[Client]\n"
@@ -184,9 +184,10 @@ std::string NewHostSettingsText(std::string_view country) {
       "\n"
       "[Rights]\n"
       "; right number = user ids separated by commas, * for everyone\n"
-      "74=*\n"
-      "100=*\n"
-      "102=*\n"
+      "; 74: change the creation part of any issue; 100: its assigning part;\n"
+      "; 102: edit the issue types. The user who made the file holds all three.\n";
+  for (const char* right : {"74=", "100=", "102="}) text += right + std::string(owner) + "\n";
+  text +=
       "\n"
       "[Options]\n"
       "; 129=...\n"

@@ -54,9 +54,10 @@ std::optional<HostSettings> ParseHostSettings(std::string_view text, std::string
 // Reads the file; a missing file gives the defaults.
 std::optional<HostSettings> LoadHostSettings(const std::string& path, std::string& error);
 
-// The text `init` writes: every section with its defaults and comments, and
-// the country.
-std::string NewHostSettingsText(std::string_view country);
+// The text `init` writes: every section with its defaults and comments, the
+// country, and rights 74, 100 and 102 held by `owner` alone (an id without
+// commas or line breaks; the caller checks it).
+std::string NewHostSettingsText(std::string_view country, std::string_view owner);
 
 // The key/value lines of one section of an INI text, in file order (names
 // and values trimmed, one pair of double quotes removed from a value).

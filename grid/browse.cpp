@@ -474,6 +474,21 @@ std::string CBrowse::GetCellText(long position, int column) {
   return MakeRecordCurrent(position) ? field->GetText(*data_) : std::string();
 }
 
+std::string CBrowse::GetCellWholeText(long position, int column) {
+  CBrowseField* field = GetColumn(column);
+  if (!field || position < 0) return {};
+  if (!MakeRecordCurrent(position)) return {};
+  // Line breaks as LF alone, as spreadsheets and other programs take them.
+  std::string text = field->GetWholeText(*data_);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') out += text[i];
+    else if (i + 1 >= text.size() || text[i + 1] != '\n') out += '\n';
+  }
+  return out;
+}
+
 std::string CBrowse::GetCellEditText(long position, int column) {
   CBrowseField* field = GetColumn(column);
   if (!field) return {};

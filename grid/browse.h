@@ -34,6 +34,7 @@ namespace grid {
 class CDataSet;
 class CCallback;
 class CProcess;
+struct RecordBlock;
 
 inline constexpr long kInsertRow = -1;
 inline constexpr long kNoRow = -2;
@@ -210,6 +211,9 @@ class CBrowse : public CommandTarget {
   // Each makes the row's record current first (an empty answer when it cannot).
   std::string GetCellText(long position, int column);
   std::string GetCellEditText(long position, int column);
+  // The cell's whole text (CBrowseField::GetWholeText) with LF line breaks:
+  // export and clipboard.
+  std::string GetCellWholeText(long position, int column);
   CellStyle GetCellStyle(long position, int column);
   std::string GetCellTooltip(long position, int column);
   bool GetCellLogical(long position, int column);
@@ -284,16 +288,32 @@ class CBrowse : public CommandTarget {
   // A column select-only for typing, cutting and pasting (combo lists).
   virtual bool IsFieldSelectOnly();
 
-  // Clipboard of whole records: set by the host (grid/record_clipboard.h).
-  using ClipboardWriter = std::function<void(const std::string& records, const std::string& lineNumbers)>;
+  // Clipboard of whole records: set by the host (grid/record_clipboard.h),
+  // with the same rows as text and HTML for other programs
+  // (grid/clipboard_text.h).
+  struct ClipboardContent {
+    std::string records;      // "KX_DBRECORDS"
+    std::string lineNumbers;  // "DB_LINENUMBERS"
+    std::string text;         // plain text: tab-separated, captions first
+    std::string html;         // an HTML table
+  };
+  using ClipboardWriter = std::function<void(const ClipboardContent& content)>;
   using ClipboardReader = std::function<std::string()>;  // the "KX_DBRECORDS" data, or empty
   void SetClipboard(ClipboardWriter writer, ClipboardReader reader);
-  // Copy: the selected records to the clipboard; Cut: copy, then delete;
+  // Copy: the selected records (else the current one) to the clipboard, in
+  // display order; Cut: copy, then delete;
   // Paste: the clipboard's records appended as new rows. Each answers the
   // number of records.
   int CopyRecords();
   int CutRecords();
   int PasteRecords();
+
+  // The fields a pasted record takes from the clipboard's `block`, in the
+  // order they are stored (each through the callback's CheckField): by
+  // default the shown columns editable on a new row. Empty pastes nothing.
+  virtual std::vector<std::string> PasteFields(const RecordBlock& block);
+  // A pasted record was written (its transaction committed).
+  virtual void RecordPasted(long /*record*/) {}
 
   // A link cell was clicked (CellStyle::link); derived grids follow it.
   virtual void LinkClicked(long /*position*/, int /*column*/) {}

@@ -5,6 +5,7 @@
 
 #include "grid/browse.h"
 #include "grid/callback.h"
+#include "grid/clipboard_text.h"
 #include "grid/data_set.h"
 #include "grid/record_clipboard.h"
 #include "platform/ascii_case.h"
@@ -174,8 +175,24 @@ int CBrowse::CopyRecords() {
   std::vector<long> records = GetSelectedRecords();
   if (records.empty() && current_ >= 0) records.push_back(GetCurrentRecord());
   if (records.empty()) return 0;
+  // Display order, so that other programs get the rows as the grid shows them.
+  std::vector<std::pair<long, long>> shown;  // position, record
+  for (long record : records) {
+    const long position = PositionOf(record);
+    if (position != kNoRow) shown.emplace_back(position, record);
+  }
+  std::sort(shown.begin(), shown.end());
+  records.clear();
+  ClipboardTable table;
+  for (int c = 0; c < GetColumnCount(); ++c) table.captions.push_back(GetColumn(c)->GetCaption());
+  for (const auto& [position, record] : shown) {
+    records.push_back(record);
+    std::vector<std::string> cells;
+    for (int c = 0; c < GetColumnCount(); ++c) cells.push_back(GetCellWholeText(position, c));
+    table.rows.push_back(std::move(cells));
+  }
   RecordBlock block = ReadRecords(*data_, records);
-  clipboardWriter_(RecordsToText(block), LineNumbersToText(records));
+  clipboardWriter_({RecordsToText(block), LineNumbersToText(records), ClipboardPlainText(table), ClipboardHtml(table)});
   if (current_ >= 0) MakeRecordCurrent(current_);
   return static_cast<int>(block.records.size());
 }
@@ -185,23 +202,41 @@ int CBrowse::CutRecords() {
   return DeleteSelectedRows();
 }
 
+std::vector<std::string> CBrowse::PasteFields(const RecordBlock&) {
+  std::vector<std::string> names;
+  for (int c = 0; c < GetColumnCount(); ++c) {
+    CBrowseField* field = GetColumn(c);
+    if (!IsNonEditable(0, field)) names.push_back(field->GetFieldName());
+  }
+  return names;
+}
+
 int CBrowse::PasteRecords() {
   if (!data_ || readOnly_ || !clipboardReader_) return 0;
   RecordBlock block;
   if (!RecordsFromText(clipboardReader_(), block, error_)) return 0;
-  // A pasted record is a new row whose shown, editable columns are typed from
-  // the clipboard: hidden fields (identities, links) get the new row's own
-  // values, and every value passes the callback's checks. A refused value is
-  // left out; a refused row is not added.
-  std::vector<std::pair<CBrowseField*, std::size_t>> columns;
-  for (int c = 0; c < GetColumnCount(); ++c) {
-    CBrowseField* field = GetColumn(c);
-    if (IsNonEditable(0, field)) continue;
-    for (std::size_t f = 0; f < block.fields.size(); ++f)
-      if (platform::EqualsIgnoringAsciiCase(block.fields[f], field->GetFieldName()))
-        columns.emplace_back(field, f);
+  // A pasted record is a new row whose pasted fields (PasteFields) are typed
+  // from the clipboard: the others get the new row's own values, and every
+  // value passes the callback's checks. A refused value is left out; a
+  // refused row is not added.
+  const std::vector<std::string> pasted = PasteFields(block);
+  if (pasted.empty()) {
+    error_ = "the clipboard's records cannot be pasted here";
+    return 0;
   }
-  int pasted = 0;
+  std::vector<std::pair<std::string, std::size_t>> columns;
+  for (const std::string& name : pasted)
+    for (std::size_t f = 0; f < block.fields.size(); ++f)
+      if (platform::EqualsIgnoringAsciiCase(block.fields[f], name)) {
+        columns.emplace_back(name, f);
+        break;
+      }
+  auto columnOf = [this](const std::string& name) -> CBrowseField* {
+    for (const auto& field : fields_)
+      if (platform::EqualsIgnoringAsciiCase(field->GetFieldName(), name)) return field.get();
+    return nullptr;
+  };
+  int count = 0;
   long lastRecord = 0;
   for (const auto& values : block.records) {
     data_->StartTransaction();
@@ -209,11 +244,12 @@ int CBrowse::PasteRecords() {
       data_->AbortTransaction();
       continue;
     }
-    for (const auto& [field, f] : columns) {
+    for (const auto& [name, f] : columns) {
       std::string value = values[f];
-      FIELD4* handle = d4field(data_->Table(), field->GetFieldName().c_str());
-      if (callback_ && !callback_->CheckField(handle, value, field)) continue;
-      data_->SetFieldString(field->GetFieldName(), value);
+      FIELD4* handle = d4field(data_->Table(), name.c_str());
+      if (!handle) continue;
+      if (callback_ && !callback_->CheckField(handle, value, columnOf(name))) continue;
+      data_->SetFieldString(name, value);
     }
     if (!data_->Update() || !data_->CommitTransaction()) {
       error_ = data_->LastError();
@@ -221,14 +257,15 @@ int CBrowse::PasteRecords() {
       continue;
     }
     lastRecord = data_->GetCurrentRecord();
-    ++pasted;
+    ++count;
+    RecordPasted(lastRecord);
   }
-  if (pasted > 0) {
+  if (count > 0) {
     Refresh();
     long position = PositionOf(lastRecord);
     if (position != kNoRow) SetCurrentPosition(position);
   }
-  return pasted;
+  return count;
 }
 
 }  // namespace grid

@@ -80,6 +80,11 @@ std::string CBrowseField::GetText(CDataSet& data) const {
   }
 }
 
+std::string CBrowseField::GetWholeText(CDataSet& data) const {
+  if (kind_ == FieldKind::Memo) return TrimRight(TrimLeft(data.GetFieldMemo(fieldName_)));
+  return GetText(data);
+}
+
 std::string CBrowseField::GetEditText(CDataSet& data) const {
   switch (kind_) {
     case FieldKind::Memo: return data.GetFieldMemo(fieldName_);

@@ -96,6 +96,9 @@ class CBrowseField {
   // --- Hooks (the current record of `data` is the cell's record) -----------
   // The text the cell shows.
   virtual std::string GetText(CDataSet& data) const;
+  // The cell's whole text, for export and the clipboard: what GetText shows,
+  // except that a memo keeps every line (GetText shows only the first).
+  virtual std::string GetWholeText(CDataSet& data) const;
   // The text an in-place editor starts from (the stored value, trimmed; a
   // date as "YYYY-MM-DD", a date-time in local time).
   virtual std::string GetEditText(CDataSet& data) const;

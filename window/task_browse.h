@@ -73,6 +73,13 @@ class CKXTaskBrowse : public grid::CSelectBrowse, public TaskGridControl {
   // and leaves no column current. Otherwise the grid base decides.
   bool OnKeyDown(grid::GridKey key, bool cellEditorOpen) override;
   void LinkClicked(long position, int column) override;
+  // Paste makes copies of the issues on the clipboard (window/task_browse_paste.cpp):
+  // each a new issue with its own kxguid, the next reference number, the
+  // paster as creator and the stamps of now, which takes the copied issue's
+  // contents and raises the created event. Records that are not issues
+  // paste nothing.
+  std::vector<std::string> PasteFields(const grid::RecordBlock& block) override;
+  void RecordPasted(long record) override;
   // Help (F1): the host's help topic for "Issues", shown by the host. 1 when
   // the host has one, 0 when not. Needs no grid: the host's menus call it too.
   static int OnCommandHelp();

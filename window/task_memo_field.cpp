@@ -44,3 +44,11 @@ std::string CTaskMemoField::GetText(grid::CDataSet& data) const {
   const std::size_t end = text.find_first_of("\r\n", start);
   return user_text::TrimRight(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
 }
+
+std::string CTaskMemoField::GetWholeText(grid::CDataSet& data) const {
+  std::string text = data.GetFieldMemo(field_);
+  RtfToPlainText(text);
+  const std::size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string::npos) return {};
+  return user_text::TrimRight(text.substr(start));
+}

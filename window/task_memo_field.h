@@ -50,6 +50,8 @@ class CTaskMemoField : public CBrowseFieldWithTooltip {
         field_(field) {}
   // Memo columns show the first line of their text, reduced to plain text.
   std::string GetText(grid::CDataSet& data) const override;
+  // Every line of the text, reduced to plain text (export, clipboard).
+  std::string GetWholeText(grid::CDataSet& data) const override;
 
   // After the memo editor closed with a changed text: stamps the current
   // record for its field's part (kxdater for the assigning part, kxdated for

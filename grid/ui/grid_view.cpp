@@ -24,10 +24,12 @@ namespace grid::ui {
 
 namespace {
 
-void WriteClipboard(const std::string& records, const std::string& lines) {
+void WriteClipboard(const CBrowse::ClipboardContent& content) {
   auto* mime = new QMimeData;
-  mime->setData(kRecordsFormat, QByteArray::fromStdString(records));
-  mime->setData(kLineNumbersFormat, QByteArray::fromStdString(lines));
+  mime->setData(kRecordsFormat, QByteArray::fromStdString(content.records));
+  mime->setData(kLineNumbersFormat, QByteArray::fromStdString(content.lineNumbers));
+  mime->setText(QString::fromStdString(content.text));
+  mime->setHtml(QString::fromStdString(content.html));
   QApplication::clipboard()->setMimeData(mime);
 }
 

@@ -10,6 +10,7 @@
 
 #include <json/json.h>
 
+#include "platform/ini_file.h"
 #include "tests/app/client_fixture.h"
 #include "tests/app/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -46,13 +47,12 @@ class EditWordsTest : public ::testing::Test {
     }
     return lines;
   }
-  // Rights 74 and 100 for jdoe only, instead of everyone.
+  // Rights 74 and 100 for jdoe only: as init wrote them for its user.
   void RestrictRights() {
     std::string text = FileBytes(base_ + "host.ini");
-    for (const char* right : {"74=*", "100=*"}) {
-      const std::size_t at = text.find(right);
-      ASSERT_NE(at, std::string::npos);
-      text.replace(at, std::string(right).size(), std::string(right, std::string(right).size() - 1) + "jdoe");
+    for (const char* right : {"74", "100"}) {
+      ASSERT_EQ(platform::ini::Lookup(text, "Rights", right), "jdoe") << right;
+      text = platform::ini::WithValue(text, "Rights", right, "jdoe");
     }
     std::ofstream(base_ + "host.ini", std::ios::trunc) << text;
   }

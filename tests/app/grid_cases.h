@@ -8,17 +8,16 @@
 #include <string>
 
 #include "app/client_file/schema.h"
+#include "platform/ini_file.h"
 #include "tests/app/client_fixture.h"
 #include "xbase/codebase.h"
 
 namespace app_test {
 
+// Rights 74 and 100 held by nobody (init gives them to its user).
 inline void WithoutGeneralRights(const std::string& base) {
   std::string ini = FileBytes(base + "host.ini");
-  for (const char* line : {"74=*\n", "100=*\n"}) {
-    const auto at = ini.find(line);
-    if (at != std::string::npos) ini.erase(at, std::string(line).size());
-  }
+  for (const char* right : {"74", "100"}) ini = platform::ini::WithValue(ini, "Rights", right, "");
   std::ofstream(base + "host.ini", std::ios::binary | std::ios::trunc) << ini;
 }
 

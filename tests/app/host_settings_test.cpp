@@ -46,10 +46,13 @@ TEST(HostSettings, EmptyTextGivesDefaults) {
 
 TEST(HostSettings, TheInitTemplateReadsBack) {
   std::string error;
-  const auto s = app::ParseHostSettings(app::NewHostSettingsText("NL"), error);
+  const auto s = app::ParseHostSettings(app::NewHostSettingsText("NL", "mvries"), error);
   ASSERT_TRUE(s) << error;
   EXPECT_EQ(s->country, "NL");
-  EXPECT_TRUE(s->HasRight(74, "anyone"));
+  for (int right : {74, 100, 102}) {
+    EXPECT_TRUE(s->HasRight(right, "MVries")) << right;
+    EXPECT_FALSE(s->HasRight(right, "anyone")) << right;
+  }
 }
 
 TEST(HostSettings, BadValuesAreNamed) {

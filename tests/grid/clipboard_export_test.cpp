@@ -13,8 +13,12 @@ using RecordClipboard = GridFixture;
 
 TEST_F(RecordClipboard, CopyAndPasteWholeRecords) {
   std::string records, lines;
-  grid.SetClipboard([&](const std::string& r, const std::string& l) { records = r; lines = l; },
-                    [&] { return records; });
+  grid.SetClipboard(
+      [&](const grid::CBrowse::ClipboardContent& content) {
+        records = content.records;
+        lines = content.lineNumbers;
+      },
+      [&] { return records; });
   grid.ClickRow(1, false, false);
   grid.ClickRow(4, false, true);
   EXPECT_EQ(grid.CopyRecords(), 2);
