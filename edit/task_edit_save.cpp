@@ -63,7 +63,7 @@ bool CKXTaskEdit::DataExchange() {
   int percent = 0;
   if (!ParseInteger(Control(kPercent).text, percent)) {
     host::KXMessageBox(kNotAnIntegerMessage, host::MB_OK | host::MB_ICONEXCLAMATION);
-    focus_ = kPercent;
+    RequestFocus(kPercent);
     return false;
   }
   percent_ = percent;
@@ -95,7 +95,7 @@ int CKXTaskEdit::SaveCurrentIssue() {
   const int idWidth = params_.table ? GetIssueFieldWidth(params_.table, "id") : 0;
   if (!number.empty()) {
     if (HasForbiddenReferenceCharacter(number)) {
-      focus_ = kNumber;
+      RequestFocus(kNumber);
       ErrorBalloon(kNumber, kReferenceNumberCharactersMessage);
       return 2;
     }
@@ -103,18 +103,21 @@ int CKXTaskEdit::SaveCurrentIssue() {
     if (static_cast<int>(padded.size()) < idWidth) padded.resize(idWidth, ' ');
     if (!EqualsNoCase(padded, loadedNumber_) && params_.table && ReferenceNumberExists(params_.table, number) &&
         !IsOwnNumber(padded)) {
-      focus_ = kNumber;
+      RequestFocus(kNumber);
       ErrorBalloon(kNumber, kReferenceNumberDuplicateMessage);
       return 2;
     }
   }
   if (SectionShown(TypeSection::Status) && (percent_ < 0 || percent_ > 100)) {
-    focus_ = kPercent;
+    RequestFocus(kPercent);
     ErrorBalloon(kPercent, kPercentRangeMessage);
     return 2;
   }
   if (issueId_.empty() || !rowset_ || !rowset_->IsOpen()) return 2;
 
+  // Someone else may have saved the issue since it was loaded here: then
+  // only what the user changed in this editor is written over it.
+  staleSave_ = existing_ && RecordChangedSinceLoad();
   const bool existing = rowset_->Seek(issueId_, "T1") > 0;
   if (!existing) {
     rowset_->AddNew();
@@ -154,12 +157,14 @@ int CKXTaskEdit::SaveCurrentIssue() {
                      kCallbackSaved, box.visible ? box.check : -1);
   }
   modified_ = 0;
+  staleSave_ = false;
   return 0;
 }
 
 bool CKXTaskEdit::SaveCreationPage(bool existing) {
   bool wrote = false;
   auto write = [&](const char* field, const VariantVariable::Variable& value, bool large = false) {
+    if (existing && KeepsNewerValue(field, value.ToString())) return;
     rowset_->SetValue(field, value, large);
     modified_ = 1;
     wrote = true;
@@ -236,6 +241,7 @@ std::string CKXTaskEdit::GetNumberToAssigned(int position) const {
 bool CKXTaskEdit::SaveAssigningPage(bool existing) {
   bool wrote = false;
   auto write = [&](const char* field, const VariantVariable::Variable& value, bool large = false) {
+    if (existing && KeepsNewerValue(field, value.ToString())) return;
     rowset_->SetValue(field, value, large);
     modified_ = 1;
     wrote = true;
@@ -291,6 +297,11 @@ bool CKXTaskEdit::SaveIssueTypes() {
   info.SetXML(rowset_->GetValue("exinfo").ToString());
   const std::string storedType = rowset_->GetValue("type", true).ToString();
   const std::vector<std::string> ids = TickedTypeIds();
+  if (staleSave_) {
+    std::vector<std::string> ticked;
+    for (const std::string& id : ids) ticked.push_back(Trim(id));
+    if (ticked == LoadedTypeIds()) return false;  // the user left the types alone
+  }
   if (ids.size() <= 1) {
     const std::string id = ids.empty() ? std::string() : Trim(ids.front());
     if (id == storedType) return false;
@@ -306,6 +317,21 @@ bool CKXTaskEdit::SaveIssueTypes() {
   typesBecameMultiple_ = true;
   modified_ = 1;
   return true;
+}
+
+bool CKXTaskEdit::KeepsNewerValue(const char* field, const std::string& value) const {
+  return staleSave_ && Trim(value) == Trim(Value(field));
+}
+
+std::vector<std::string> CKXTaskEdit::LoadedTypeIds() const {
+  const std::string type = Trim(Value("type"));
+  std::vector<std::string> ids;
+  if (type == custom::kMultipleTypes) {
+    for (const std::string& id : custom::GetChosenIssueTypes(Value("exinfo"))) ids.push_back(Trim(id));
+  } else if (!type.empty()) {
+    ids.push_back(type);
+  }
+  return ids;
 }
 
 void CKXTaskEdit::OnOK() {

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTextEdit>
@@ -22,6 +23,7 @@
 #include "edit/text_links.h"
 #include "edit/ui/optional_date_edit.h"
 #include "grid/ui/check_box_combo.h"
+#include "grid/ui/date_formats.h"
 #include "store/rich_text.h"
 
 namespace edit_ui {
@@ -190,7 +192,7 @@ void TaskEditDialog::Build() {
          new OptionalDateEdit(false, this), kReminder, {kTimeLabel, kTimeCaption}, new QTimeEdit(this), kTime);
   static_cast<QSpinBox*>(ControlWidget(kPercent))->setRange(0, 100);
   widgets_[kPercentSpin] = ControlWidget(kPercent);  // the spin button is part of the box
-  static_cast<QTimeEdit*>(ControlWidget(kTime))->setDisplayFormat("HH:mm");
+  static_cast<QTimeEdit*>(ControlWidget(kTime))->setDisplayFormat(grid::ui::TimeDisplayFormat());
   body->addLayout(rows);
 
   auto* bottom = new QHBoxLayout;
@@ -281,12 +283,24 @@ void TaskEditDialog::Connect() {
   connect(button(kLastIssue), &QAbstractButton::clicked, this, guard([=, this] { model_->OnEnd(); }));
   connect(button(IDOK), &QAbstractButton::clicked, this, guard([=, this] { model_->OnOK(); }));
   connect(button(IDCANCEL), &QAbstractButton::clicked, this, guard([=, this] { model_->OnCancel(); }));
+  connect(button(kHelp), &QAbstractButton::clicked, this, guard([=, this] { model_->OnHelp(); }));
+  auto* help = new QShortcut(QKeySequence::HelpContents, this);
+  connect(help, &QShortcut::activated, this, guard([=, this] { model_->OnHelp(); }));
 }
 
 void TaskEditDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (ended_) return;
   if (QWidget* focus = ControlWidget(model_->Focus())) focus->setFocus();
+  focusApplied_ = model_->FocusRequest();
+}
+
+void TaskEditDialog::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  // Back in the editor after working elsewhere: an issue saved meanwhile by
+  // the grid or another program is shown as stored (unless edited here).
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !ended_ && !updating_)
+    model_->ReloadIfChanged();
 }
 
 // Links are underlined in the link colour.
@@ -395,7 +409,15 @@ void TaskEditDialog::Refresh() {
   if (const auto& time = model_->Control(kTime).date)
     static_cast<QTimeEdit*>(ControlWidget(kTime))->setTime(DateTimeFromOle(*time).time());
   setWindowTitle(Q(model_->Title()));
-  if (QWidget* focus = ControlWidget(model_->Focus()); focus && focus->isVisible()) focus->setFocus();
+  // The focus moves only when the model asks anew (a load, a status chosen,
+  // a refused save), so that typing in one box is not pulled elsewhere by
+  // the redraw each key causes.
+  if (model_->FocusRequest() != focusApplied_) {
+    if (QWidget* focus = ControlWidget(model_->Focus()); focus && focus->isVisible()) {
+      focus->setFocus();
+      focusApplied_ = model_->FocusRequest();
+    }
+  }
   updating_ = false;
 }
 

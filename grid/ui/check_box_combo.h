@@ -1,7 +1,9 @@
 #pragma once
 // CCHBComboBox: a drop-down list with a check box per entry. Clicking an
-// entry ticks or unticks it and leaves the list open; closed, the box shows
-// the ticked names joined by the list separator and a blank, or "None".
+// entry ticks or unticks it and leaves the list open; opening the list ticks
+// nothing (the release of the click that opened it may land on an entry);
+// closed, the box shows the ticked names joined by the list separator and a
+// blank, or "None".
 
 #include <QComboBox>
 
@@ -27,11 +29,12 @@ class CCHBComboBox : public QComboBox {
   void checksChanged();
 
  protected:
+  void showPopup() override;
   void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  bool popupSeen_ = false;
+  bool pressedInList_ = false;  // a button went down on the open list
 };
 
 }  // namespace grid::ui
