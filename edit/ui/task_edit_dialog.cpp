@@ -461,7 +461,12 @@ void TaskEditDialog::EndDialog(int result) {
   ended_ = true;
   model_->SetView(nullptr);
   model_ = nullptr;
+  const bool wasActive = isActiveWindow();
   done(result == IDOK ? QDialog::Accepted : QDialog::Rejected);
+  // The window the editor was opened over takes the keyboard back (without
+  // a window manager nothing else would give it back).
+  if (QWidget* owner = parentWidget(); wasActive && owner && owner->window()->isVisible())
+    owner->window()->activateWindow();
 }
 
 }  // namespace edit_ui

@@ -144,6 +144,12 @@ TEST_F(EditorAcceptanceTest, NewIssueOpensAnEditorAtOnceAndACancelledOneKeepsNoN
     Click(editor, IDCANCEL);
     EXPECT_TRUE(Editors().empty()) << way;
   }
+  // The main window has the keyboard again: Ctrl+N at once opens the next.
+  QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+  ASSERT_NE(TheEditor(), nullptr);
+  EXPECT_EQ(In<QLineEdit>(TheEditor(), kNumber)->text().toStdString(), proposed);
+  QTest::keyClick(TheEditor(), Qt::Key_Escape);
+  EXPECT_TRUE(Editors().empty());
 
   // The next request saves: the subject typed, OK.
   QTest::mouseClick(toolbarButton, Qt::LeftButton);
@@ -154,7 +160,7 @@ TEST_F(EditorAcceptanceTest, NewIssueOpensAnEditorAtOnceAndACancelledOneKeepsNoN
   Click(editor, IDOK);
   EXPECT_TRUE(Editors().empty());
   const std::string shown = Shown(proposed);
-  EXPECT_NE(shown.find("Printer jams on page two"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Subject: Printer jams on page two\n"), std::string::npos) << shown;
 
   // And the number after it is the next one.
   QTest::mouseClick(toolbarButton, Qt::LeftButton);
@@ -191,8 +197,8 @@ TEST_F(EditorAcceptanceTest, OneDoubleClickOpensTheIssueAndTypingFlowsIntoPercen
   Click(editor, IDOK);
   EXPECT_TRUE(Editors().empty());
   const std::string shown = Shown(number);
-  EXPECT_NE(shown.find("Waiting On Someone"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("45"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Status: Waiting On Someone\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Percent Complete: 45\n"), std::string::npos) << shown;
 }
 
 TEST_F(EditorAcceptanceTest, AnEditorShowsTheIssueAsStoredAndOKKeepsWhatOthersSavedSince) {
@@ -214,8 +220,8 @@ TEST_F(EditorAcceptanceTest, AnEditorShowsTheIssueAsStoredAndOKKeepsWhatOthersSa
   EXPECT_EQ(In<QSpinBox>(editor, kPercent)->value(), 100);
   Click(editor, IDOK);
   std::string shown = Shown(firstNumber);
-  EXPECT_NE(shown.find("Completed"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("100"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Status: Completed\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Percent Complete: 100\n"), std::string::npos) << shown;
 
   // Edited here while someone else completes it: OK writes the subject
   // typed here and leaves the completion alone.
@@ -232,9 +238,9 @@ TEST_F(EditorAcceptanceTest, AnEditorShowsTheIssueAsStoredAndOKKeepsWhatOthersSa
   Click(editor, IDOK);
   EXPECT_TRUE(Editors().empty());
   shown = Shown(secondNumber);
-  EXPECT_NE(shown.find(typed), std::string::npos) << shown;
-  EXPECT_NE(shown.find("Completed"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("100"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Subject: " + typed + "\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Status: Completed\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Percent Complete: 100\n"), std::string::npos) << shown;
 }
 
 TEST_F(EditorAcceptanceTest, OpeningTheTypeListChangesNothingAndHelpShowsTheEditorsTopic) {
