@@ -24,12 +24,12 @@ class CCHBComboBox : public QComboBox {
   void SetCheck(int index, bool checked);
   // The text shown while closed.
   QString GetCheckedText() const;
+  void showPopup() override;
 
  signals:
   void checksChanged();
 
  protected:
-  void showPopup() override;
   void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
