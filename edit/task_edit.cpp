@@ -142,18 +142,28 @@ void CKXTaskEdit::Changed() {
   if (view_) view_->Refresh();
 }
 
+void CKXTaskEdit::RequestFocus(int id) {
+  focus_ = id;
+  ++focusRequest_;
+}
+
 void CKXTaskEdit::SetText(int id, const std::string& text) {
+  userChanges_ = true;
   EditControl& c = Ctl(id);
   const int limit = TextLimit(id);
   c.text = limit > 0 ? CutToCharacters(text, limit) : text;
   if (id == kDescription || id == kResolution) c.modified = true;
 }
 
-void CKXTaskEdit::SetCheck(int id, int check) { Ctl(id).check = check; }
+void CKXTaskEdit::SetCheck(int id, int check) {
+  userChanges_ = true;
+  Ctl(id).check = check;
+}
 
 int CKXTaskEdit::TableCodePage() const { return params_.table ? d4code_page(params_.table) : 1252; }
 
 void CKXTaskEdit::SetSelection(int id, int index) {
+  userChanges_ = true;
   EditControl& c = Ctl(id);
   c.selection = (index >= 0 && index < static_cast<int>(c.items.size())) ? index : -1;
   if (id == kDocument) c.text = c.selection >= 0 ? c.items[c.selection].id : std::string();
@@ -161,12 +171,14 @@ void CKXTaskEdit::SetSelection(int id, int index) {
 
 void CKXTaskEdit::SetItemChecked(int id, int index, bool checked) {
   EditControl& c = Ctl(id);
+  if (index >= 0 && index < static_cast<int>(c.items.size()) && c.items[index].checked != checked) userChanges_ = true;
   if (index < 0 || index >= static_cast<int>(c.items.size())) return;
   c.items[index].checked = checked;
   if (id == kType) typeTicksChanged_ = true;
 }
 
 void CKXTaskEdit::SetDate(int id, std::optional<double> localOle) {
+  userChanges_ = true;
   if (localOle && *localOle <= 0) localOle.reset();
   Ctl(id).date = localOle;
 }
@@ -210,7 +222,7 @@ bool CKXTaskEdit::OnInitDialog() {
   if (!existing_ && params_.filterText) {
     OnSelChangeStatus();
     OnCleared();
-    focus_ = kSubject;
+    RequestFocus(kSubject);
   }
   issueShown_ = true;
   ApplyShowOnAllDocuments();
@@ -281,8 +293,8 @@ void CKXTaskEdit::ResetControls() {
   EnableAssigned(true);
 }
 
-bool CKXTaskEdit::SetCurrentIssue(long record) {
-  if (issueShown_ && SaveCurrentIssue() == 2) return false;
+bool CKXTaskEdit::SetCurrentIssue(long record, bool saveFirst) {
+  if (saveFirst && issueShown_ && SaveCurrentIssue() == 2) return false;
   const std::string previousIssue = issueId_;
   const std::string previousType = typeText_;
   const std::vector<std::string> previousIds = typeIds_;
@@ -302,7 +314,8 @@ bool CKXTaskEdit::SetCurrentIssue(long record) {
   assignee_ = fromRecord ? Value("assignedto") : std::string();
   PopulateUsers(assignee_);
   previousAssigneeSelection_ = Control(AssigneeChooserId()).selection;
-  details_.completedOn = details_.clearedOn = platform::KXGetShortDatePicture();
+  details_.completedOn.clear();
+  details_.clearedOn.clear();
   typeText_ = params_.extra && !params_.extra->typeId.empty() ? params_.extra->typeId : Value("type");
   typeIds_ = Trim(typeText_) == custom::kMultipleTypes ? custom::GetChosenIssueTypes(Value("exinfo"))
                                                        : std::vector<std::string>{};
@@ -318,7 +331,7 @@ bool CKXTaskEdit::SetCurrentIssue(long record) {
   if (!existing_) loadedNumber_ = std::string(idWidth, ' ');
 
   if (!existing_) {
-    if (!params_.objectText.empty()) focus_ = kDocument;
+    if (!params_.objectText.empty()) RequestFocus(kDocument);
     creator_ = Lower(params_.currentUser);
     details_.createdBy = UserDisplayName(creator_);
     createdOn_ = platform::NowLocal();
@@ -393,7 +406,7 @@ bool CKXTaskEdit::SetCurrentIssue(long record) {
   loadedCleared_ = Ctl(kCleared).check;
   loadedStatus_ = kStatusCodes[std::clamp(Ctl(kStatus).selection, 0, 4)];
   if (existing_ && !Value("status").empty()) loadedStatus_ = Value("status");
-  if (focus_ != kDocument) focus_ = kSubject;
+  RequestFocus(focus_ == kDocument ? kDocument : kSubject);
   if (!issueShown_ || previousType != typeText_ || previousIds != typeIds_) HideShowControls();
 
   // Rights.
@@ -409,8 +422,25 @@ bool CKXTaskEdit::SetCurrentIssue(long record) {
   Ctl(kResolution).modified = false;
   if (issueShown_ && params_.manager && previousIssue != issueId_)
     params_.manager->EditorMoved(this, previousIssue, issueId_);
+  userChanges_ = false;
   Changed();
   return true;
+}
+
+bool CKXTaskEdit::RecordChangedSinceLoad() const {
+  if (!existing_ || !params_.table || record_ < 0) return false;
+  DATA4* table = params_.table;
+  auto state = d4save_state(table);
+  bool changed = false;
+  if (d4go(table, record_) == 0) changed = ReadRecord() != values_;
+  d4restore_state(table, state);
+  error4set(d4code(table), 0);
+  return changed;
+}
+
+bool CKXTaskEdit::ReloadIfChanged() {
+  if (!issueShown_ || userChanges_ || !RecordChangedSinceLoad()) return false;
+  return SetCurrentIssue(record_, false);
 }
 
 std::string CKXTaskEdit::UserDisplayName(const std::string& id) const {
@@ -575,11 +605,11 @@ void CKXTaskEdit::OnSelChangeStatus() {
     Ctl(kPercent).text = "100";
     details_.completedBy = UserDisplayName(Lower(params_.currentUser));
   } else if (status == kStatusNotStarted) {
-    details_.completedOn = platform::KXGetShortDatePicture();
+    details_.completedOn.clear();
     Ctl(kPercent).text = "0";
   }
   statusGuard_ = false;
-  focus_ = kStatus;
+  RequestFocus(kStatus);
   Changed();
 }
 
@@ -606,10 +636,10 @@ void CKXTaskEdit::OnCleared() {
     details_.clearedOn = NowDisplay();
     details_.clearedBy = UserDisplayName(Lower(params_.currentUser));
   } else {
-    details_.clearedOn = platform::KXGetShortDatePicture();
+    details_.clearedOn.clear();
     details_.clearedBy.clear();
   }
-  focus_ = kCleared;
+  RequestFocus(kCleared);
   Changed();
 }
 
@@ -816,6 +846,10 @@ std::string CKXTaskEdit::GetCurRefNo() const { return Trim(Control(kNumber).text
 
 void CKXTaskEdit::RemoveFromManager() {
   if (!issueId_.empty() && params_.manager) params_.manager->RemoveEdit(this);
+}
+
+void CKXTaskEdit::OnHelp() {
+  if (const std::optional<host::HelpTopic> topic = host::KXUIFindHelp(kDialogTitle)) host::QuorvaneHelp(*topic);
 }
 
 void CKXTaskEdit::OnDetails() {

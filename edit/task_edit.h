@@ -152,6 +152,15 @@ class CKXTaskEdit {
   // The issue table's code page (1252 without a table): the rich boxes'
   // RTF is written in it.
   int TableCodePage() const;
+  // Counts the editor's requests to move the focus (a load, a coupling, a
+  // refused save); a view moves the focus once per request, not on every redraw.
+  int FocusRequest() const { return focusRequest_; }
+  // True when the user changed a control since the issue was loaded.
+  bool HasUserChanges() const { return userChanges_; }
+  // Loads the shown issue again when its record changed since it was loaded
+  // (another window or program saved it) and the user has changed nothing
+  // here; true when it did. Nothing is saved.
+  bool ReloadIfChanged();
 
   // --- Handlers (message map) ------------------------------------------------------
   void OnOK();
@@ -163,6 +172,8 @@ class CKXTaskEdit {
   void OnNext() { Navigate(Step::Next); }
   void OnEnd() { Navigate(Step::Last); }
   void OnChangeSubject() { UpdateTitleBar(); }
+  // The Help button (and F1): the host shows the editor's help topic.
+  void OnHelp();
   void OnChangePercentComplete();
   void OnAssignedChange();
   void OnSelChangeStatus();
@@ -221,7 +232,16 @@ class CKXTaskEdit {
   EditControl& Ctl(int id);
   void Changed();
   void BuildControls();
-  bool SetCurrentIssue(long record);
+  // Saves the shown issue first unless `saveFirst` is false.
+  bool SetCurrentIssue(long record, bool saveFirst = true);
+  void RequestFocus(int id);
+  // The shown record as stored now differs from what was loaded.
+  bool RecordChangedSinceLoad() const;
+  // During a save of a record changed since it was loaded: `value` is what
+  // the issue held at load time, so the user left the field alone and the
+  // newer stored value stays.
+  bool KeepsNewerValue(const char* field, const std::string& value) const;
+  std::vector<std::string> LoadedTypeIds() const;
   void ResetControls();
   void PopulateUsers(const std::string& assignee);
   void PopulateType(const std::string& typeText, const std::vector<std::string>& listedIds);
@@ -280,6 +300,9 @@ class CKXTaskEdit {
   bool typeTicksChanged_ = false;
   bool statusGuard_ = false;
   int focus_ = 0;
+  int focusRequest_ = 0;
+  bool userChanges_ = false;
+  bool staleSave_ = false;  // the save under way is over a record changed since it was loaded
   int result_ = 0;
   int layoutCount_ = 0;
   type_layout::SectionFlags sections_ = type_layout::kAllShown;

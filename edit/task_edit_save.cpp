@@ -68,7 +68,7 @@ bool CKXTaskEdit::DataExchange() {
   int percent = 0;
   if (!ParseInteger(Control(kPercent).text, percent)) {
     host::KXMessageBox(kNotAnIntegerMessage, host::MB_OK | host::MB_ICONEXCLAMATION);
-    focus_ = kPercent;
+    RequestFocus(kPercent);
     return false;
   }
   percent_ = percent;
@@ -152,7 +152,7 @@ int CKXTaskEdit::SaveLockedIssue(const std::function<void()>& stored) {
   const int idWidth = params_.table ? GetIssueFieldWidth(params_.table, "id") : 0;
   if (!number.empty()) {
     if (HasForbiddenReferenceCharacter(number)) {
-      focus_ = kNumber;
+      RequestFocus(kNumber);
       ErrorBalloon(kNumber, kReferenceNumberCharactersMessage);
       return 2;
     }
@@ -170,13 +170,13 @@ int CKXTaskEdit::SaveLockedIssue(const std::function<void()>& stored) {
       }
     } else if (!EqualsNoCase(padded, loadedNumber_) && params_.table && ReferenceNumberExists(params_.table, number) &&
                !IsOwnNumber(padded)) {
-      focus_ = kNumber;
+      RequestFocus(kNumber);
       ErrorBalloon(kNumber, kReferenceNumberDuplicateMessage);
       return 2;
     }
   }
   if (SectionShown(TypeSection::Status) && (percent_ < 0 || percent_ > 100)) {
-    focus_ = kPercent;
+    RequestFocus(kPercent);
     ErrorBalloon(kPercent, kPercentRangeMessage);
     return 2;
   }
@@ -185,12 +185,15 @@ int CKXTaskEdit::SaveLockedIssue(const std::function<void()>& stored) {
                           std::pair{kDescription, "description"}, std::pair{kResolution, "resolution"}}) {
     const std::string refused = UnstorableTextMessage(params_.table, what, Control(id).text);
     if (refused.empty()) continue;
-    focus_ = id;
+    RequestFocus(id);
     ErrorBalloon(id, refused.c_str());
     return 2;
   }
   if (issueId_.empty() || !rowset_ || !rowset_->IsOpen()) return 2;
 
+  // Someone else may have saved the issue since it was loaded here: then
+  // only what the user changed in this editor is written over it.
+  staleSave_ = existing_ && RecordChangedSinceLoad();
   const bool existing = rowset_->Seek(issueId_, "T1") > 0;
   if (existing) {
     savedImage_ = rowset_->GetRecord();
@@ -247,6 +250,7 @@ int CKXTaskEdit::SaveLockedIssue(const std::function<void()>& stored) {
                      kCallbackSaved, box.visible ? box.check : -1);
   }
   modified_ = 0;
+  staleSave_ = false;
   return 0;
 }
 
@@ -267,6 +271,7 @@ std::string CKXTaskEdit::NextFreeNumber() const {
 bool CKXTaskEdit::SaveCreationPage(bool existing) {
   bool wrote = false;
   auto write = [&](const char* field, const VariantVariable::Variable& value, bool large = false) {
+    if (existing && KeepsNewerValue(field, value.ToString())) return;
     rowset_->SetValue(field, value, large);
     modified_ = 1;
     wrote = true;
@@ -343,6 +348,7 @@ std::string CKXTaskEdit::GetNumberToAssigned(int position) const {
 bool CKXTaskEdit::SaveAssigningPage(bool existing) {
   bool wrote = false;
   auto write = [&](const char* field, const VariantVariable::Variable& value, bool large = false) {
+    if (existing && KeepsNewerValue(field, value.ToString())) return;
     rowset_->SetValue(field, value, large);
     modified_ = 1;
     wrote = true;
@@ -398,6 +404,11 @@ bool CKXTaskEdit::SaveIssueTypes() {
   info.SetXML(rowset_->GetValue("exinfo").ToString());
   const std::string storedType = rowset_->GetValue("type", true).ToString();
   const std::vector<std::string> ids = TickedTypeIds();
+  if (staleSave_) {
+    std::vector<std::string> ticked;
+    for (const std::string& id : ids) ticked.push_back(Trim(id));
+    if (ticked == LoadedTypeIds()) return false;  // the user left the types alone
+  }
   if (ids.size() <= 1) {
     const std::string id = ids.empty() ? std::string() : Trim(ids.front());
     if (id == storedType) return false;
@@ -413,6 +424,21 @@ bool CKXTaskEdit::SaveIssueTypes() {
   typesBecameMultiple_ = true;
   modified_ = 1;
   return true;
+}
+
+bool CKXTaskEdit::KeepsNewerValue(const char* field, const std::string& value) const {
+  return staleSave_ && Trim(value) == Trim(Value(field));
+}
+
+std::vector<std::string> CKXTaskEdit::LoadedTypeIds() const {
+  const std::string type = Trim(Value("type"));
+  std::vector<std::string> ids;
+  if (type == custom::kMultipleTypes) {
+    for (const std::string& id : custom::GetChosenIssueTypes(Value("exinfo"))) ids.push_back(Trim(id));
+  } else if (!type.empty()) {
+    ids.push_back(type);
+  }
+  return ids;
 }
 
 void CKXTaskEdit::OnOK() {

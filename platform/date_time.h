@@ -54,6 +54,8 @@ std::string KXFormatDateTime(double ole, int form);
 
 // The locale's short date format in strftime form (nl_langinfo(D_FMT)).
 std::string KXGetShortDatePrefFormat();
+// The locale's time format in strftime form (nl_langinfo(T_FMT)).
+std::string KXGetTimePrefFormat();
 // The locale's long date format in strftime form. The C library has no long
 // date format, so it is built from the order of day, month and year in the
 // short date format with weekday and month names ("%A, %B %-d, %Y" in en_US).

@@ -46,6 +46,8 @@ bool IsDate(double ole) { return ole > 0 && calendar::SecondsFromOle(ole).has_va
 
 std::string KXGetShortDatePrefFormat() { return nl_langinfo(D_FMT); }
 
+std::string KXGetTimePrefFormat() { return nl_langinfo(T_FMT); }
+
 std::string KXGetLongDatePrefFormat() {
   const std::string shortFormat = KXGetShortDatePrefFormat();
   // The order in which day, month and year first appear in the short format.
@@ -124,6 +126,6 @@ std::string FormatLocaleShortDate(double ole) {
   return KXFormatDateTime(ole, KXGetShortDatePrefFormat());
 }
 
-std::string FormatLocaleTime(double ole) { return KXFormatDateTime(ole, std::string(nl_langinfo(T_FMT))); }
+std::string FormatLocaleTime(double ole) { return KXFormatDateTime(ole, KXGetTimePrefFormat()); }
 
 }  // namespace platform

@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
+#include <utility>
 
+#include "grid/ui/date_formats.h"
 #include "platform/date_time.h"
 
 namespace edit_ui {
@@ -28,9 +30,18 @@ OptionalDateEdit::OptionalDateEdit(bool withTime, QWidget* parent)
   row->addWidget(has_);
   row->addWidget(edit_, 1);
   edit_->setCalendarPopup(true);
-  edit_->setDisplayFormat(withTime ? "dd/MM/yyyy HH:mm" : "dd/MM/yyyy");
-  edit_->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
-  connect(has_, &QCheckBox::toggled, this, [this] {
+  // The user's short date, as the grids show it; no date shows blank.
+  edit_->setDisplayFormat(withTime ? grid::ui::ShortDateTimeDisplayFormat() : grid::ui::ShortDateDisplayFormat());
+  edit_->setMinimumDate(QDate(1900, 1, 1));
+  edit_->setSpecialValueText(" ");
+  edit_->setDateTime(edit_->minimumDateTime());
+  connect(has_, &QCheckBox::toggled, this, [this](bool on) {
+    // Ticked on an empty picker: it starts from today.
+    if (on && edit_->dateTime() == edit_->minimumDateTime()) {
+      const bool was = std::exchange(updating_, true);
+      edit_->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+      updating_ = was;
+    }
     UpdateEnabled();
     if (!updating_) emit Changed();
   });
@@ -48,7 +59,7 @@ std::optional<double> OptionalDateEdit::Value() const {
 void OptionalDateEdit::SetValue(std::optional<double> localOle) {
   updating_ = true;
   has_->setChecked(localOle.has_value());
-  if (localOle) edit_->setDateTime(DateTimeFromOle(*localOle));
+  edit_->setDateTime(localOle ? DateTimeFromOle(*localOle) : edit_->minimumDateTime());
   UpdateEnabled();
   updating_ = false;
 }

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTextEdit>
@@ -23,6 +24,8 @@
 #include "edit/ui/optional_date_edit.h"
 #include "edit/ui/rich_text_box.h"
 #include "grid/ui/check_box_combo.h"
+#include "grid/ui/date_formats.h"
+#include "store/rich_text.h"
 
 namespace edit_ui {
 namespace {
@@ -184,7 +187,7 @@ void TaskEditDialog::Build() {
          new OptionalDateEdit(false, this), kReminder, {kTimeLabel, kTimeCaption}, new QTimeEdit(this), kTime);
   static_cast<QSpinBox*>(ControlWidget(kPercent))->setRange(0, 100);
   widgets_[kPercentSpin] = ControlWidget(kPercent);  // the spin button is part of the box
-  static_cast<QTimeEdit*>(ControlWidget(kTime))->setDisplayFormat("HH:mm");
+  static_cast<QTimeEdit*>(ControlWidget(kTime))->setDisplayFormat(grid::ui::TimeDisplayFormat());
   body->addLayout(rows);
 
   auto* bottom = new QHBoxLayout;
@@ -275,12 +278,24 @@ void TaskEditDialog::Connect() {
   connect(button(kLastIssue), &QAbstractButton::clicked, this, guard([=, this] { model_->OnEnd(); }));
   connect(button(IDOK), &QAbstractButton::clicked, this, guard([=, this] { model_->OnOK(); }));
   connect(button(IDCANCEL), &QAbstractButton::clicked, this, guard([=, this] { model_->OnCancel(); }));
+  connect(button(kHelp), &QAbstractButton::clicked, this, guard([=, this] { model_->OnHelp(); }));
+  auto* help = new QShortcut(QKeySequence::HelpContents, this);
+  connect(help, &QShortcut::activated, this, guard([=, this] { model_->OnHelp(); }));
 }
 
 void TaskEditDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (ended_) return;
   if (QWidget* focus = ControlWidget(model_->Focus())) focus->setFocus();
+  focusApplied_ = model_->FocusRequest();
+}
+
+void TaskEditDialog::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  // Back in the editor after working elsewhere: an issue saved meanwhile by
+  // the grid or another program is shown as stored (unless edited here).
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !ended_ && !updating_)
+    model_->ReloadIfChanged();
 }
 
 // Links are underlined in the link colour.
@@ -389,7 +404,15 @@ void TaskEditDialog::Refresh() {
   if (const auto& time = model_->Control(kTime).date)
     static_cast<QTimeEdit*>(ControlWidget(kTime))->setTime(DateTimeFromOle(*time).time());
   setWindowTitle(Q(model_->Title()));
-  if (QWidget* focus = ControlWidget(model_->Focus()); focus && focus->isVisible()) focus->setFocus();
+  // The focus moves only when the model asks anew (a load, a status chosen,
+  // a refused save), so that typing in one box is not pulled elsewhere by
+  // the redraw each key causes.
+  if (model_->FocusRequest() != focusApplied_) {
+    if (QWidget* focus = ControlWidget(model_->Focus()); focus && focus->isVisible()) {
+      focus->setFocus();
+      focusApplied_ = model_->FocusRequest();
+    }
+  }
   updating_ = false;
 }
 
@@ -433,7 +456,12 @@ void TaskEditDialog::EndDialog(int result) {
   ended_ = true;
   model_->SetView(nullptr);
   model_ = nullptr;
+  const bool wasActive = isActiveWindow();
   done(result == IDOK ? QDialog::Accepted : QDialog::Rejected);
+  // The window the editor was opened over takes the keyboard back (without
+  // a window manager nothing else would give it back).
+  if (QWidget* owner = parentWidget(); wasActive && owner && owner->window()->isVisible())
+    owner->window()->activateWindow();
 }
 
 }  // namespace edit_ui

@@ -44,6 +44,7 @@ class TaskEditDialog : public QDialog, public TaskEditView {
  protected:
   void reject() override;  // Esc and the close box: the model's Cancel
   void showEvent(QShowEvent* event) override;  // the focus the model chose
+  void changeEvent(QEvent* event) override;     // activated: the stored issue, when it changed
   bool eventFilter(QObject* watched, QEvent* event) override;  // links in the text boxes
 
  private:
@@ -59,6 +60,7 @@ class TaskEditDialog : public QDialog, public TaskEditView {
   std::map<int, QAction*> toolActions_;  // the navigation and Details buttons
   bool updating_ = false;
   bool ended_ = false;
+  int focusApplied_ = -1;  // the model's last focus request that was carried out
 };
 
 }  // namespace edit_ui

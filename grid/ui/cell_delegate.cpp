@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 
 #include "grid/data_set.h"
+#include "grid/ui/date_formats.h"
 #include "grid/ui/grid_item_model.h"
 #include "grid/ui/icons.h"
 
@@ -40,6 +41,7 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     }
     case FieldKind::Date: {
       auto* date = new QDateEdit(parent);
+      date->setDisplayFormat(ShortDateDisplayFormat());
       date->setCalendarPopup(true);
       date->setSpecialValueText(" ");
       date->setMinimumDate(QDate(1900, 1, 1));
@@ -48,6 +50,7 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     }
     case FieldKind::DateTime: {
       auto* dateTime = new QDateTimeEdit(parent);
+      dateTime->setDisplayFormat(ShortDateTimeDisplayFormat());
       dateTime->setCalendarPopup(true);
       dateTime->setSpecialValueText(" ");
       dateTime->setMinimumDate(QDate(1900, 1, 1));

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QStylePainter>
+#include <utility>
 
 #include "grid/check_list_text.h"
 
@@ -61,9 +62,18 @@ void CCHBComboBox::paintEvent(QPaintEvent*) {
   painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
+void CCHBComboBox::showPopup() {
+  pressedInList_ = false;
+  QComboBox::showPopup();
+}
+
 bool CCHBComboBox::eventFilter(QObject* watched, QEvent* event) {
-  // A click on an entry ticks it and keeps the list open.
+  // A click on an entry ticks it and keeps the list open. Only a whole click
+  // made on the open list counts: the release of the press that opened the
+  // list arrives here too when the list opens under the pointer.
+  if (watched == view()->viewport() && event->type() == QEvent::MouseButtonPress) pressedInList_ = true;
   if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    if (!std::exchange(pressedInList_, false)) return true;
     auto* mouse = static_cast<QMouseEvent*>(event);
     QModelIndex index = view()->indexAt(mouse->position().toPoint());
     if (index.isValid()) SetCheck(index.row(), !GetCheck(index.row()));

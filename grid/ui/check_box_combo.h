@@ -1,7 +1,9 @@
 #pragma once
 // CCHBComboBox: a drop-down list with a check box per entry. Clicking an
-// entry ticks or unticks it and leaves the list open; closed, the box shows
-// the ticked names joined by the list separator and a blank, or "None".
+// entry ticks or unticks it and leaves the list open; opening the list ticks
+// nothing (the release of the click that opened it may land on an entry);
+// closed, the box shows the ticked names joined by the list separator and a
+// blank, or "None".
 
 #include <QComboBox>
 
@@ -22,6 +24,7 @@ class CCHBComboBox : public QComboBox {
   void SetCheck(int index, bool checked);
   // The text shown while closed.
   QString GetCheckedText() const;
+  void showPopup() override;
 
  signals:
   void checksChanged();
@@ -31,7 +34,7 @@ class CCHBComboBox : public QComboBox {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  bool popupSeen_ = false;
+  bool pressedInList_ = false;  // a button went down on the open list
 };
 
 }  // namespace grid::ui

@@ -113,7 +113,7 @@ TEST_F(EditorTest, StatusAndPercentCompleteFollowEachOther) {
   editor->SetSelection(kStatus, kStatusNotStarted);
   editor->OnSelChangeStatus();
   EXPECT_EQ(editor->Control(kPercent).text, "0");
-  EXPECT_EQ(editor->GetDetailsTexts().completedOn, platform::KXGetShortDatePicture());
+  EXPECT_EQ(editor->GetDetailsTexts().completedOn, "");  // no date, and no picture of one
 }
 
 TEST_F(EditorTest, TypeLayoutHidesSectionsAndTheirRoomGoesElsewhere) {

@@ -74,6 +74,9 @@ void IssueEditor::SetOpenIssueProperties(IssueChangedCallback changed, void* con
 
 void IssueEditor::Focus() {
   if (!dialog_) return;
+  // Asked for again: it shows the issue as stored now, unless the user has
+  // changes of his own in it.
+  model_->ReloadIfChanged();
   dialog_->show();
   dialog_->raise();
   dialog_->activateWindow();
@@ -131,6 +134,9 @@ std::unique_ptr<TaskEditor> IssueEditorFactory::CreateEditor(CKXTaskManager& man
                                                              const TaskEditorRequest& request) {
   auto editor = std::make_unique<IssueEditor>(manager, request, parent_);
   if (!editor->Opened()) return nullptr;
+  // A modeless editor is shown at once, in front, with the focus; a modal one
+  // shows when it runs.
+  if (!request.modal) editor->Focus();
   return editor;
 }
 
