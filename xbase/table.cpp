@@ -452,6 +452,15 @@ std::uint32_t Table::Append(char* record, const PendingMemos& pending) {
   }
   // Memos, then the record and its count, then the index (docs/xbase.md).
   WriteScope scope(*this, WriteKind::Append);
+  // The new record is written under its own lock too, as other programs
+  // write theirs.
+  const std::uint32_t adding = RecordCount() + 1;
+  AcquireRecordLock(adding);
+  struct Unlock {
+    Table& table;
+    std::uint32_t recno;
+    ~Unlock() { table.ReleaseRecordLock(recno); }
+  } unlock{*this, adding};
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (!Header().IsMemoField(fields[i])) continue;
     int index = static_cast<int>(i);
@@ -551,9 +560,8 @@ std::unique_ptr<CdxFile> Table::CreateIndexAside(const std::vector<std::vector<I
   // counter of the old one.
   auto fresh = CdxFile::Create(cdx_->File().Path() + ".new", infos, entries);
   CarryLocks(fresh->File(), cdx_->File());
-  const std::uint32_t counter = ReadCounter() + 1;
-  const std::uint8_t b[4] = {static_cast<std::uint8_t>(counter), static_cast<std::uint8_t>(counter >> 8),
-                             static_cast<std::uint8_t>(counter >> 16), static_cast<std::uint8_t>(counter >> 24)};
+  std::uint8_t b[4];
+  lock_bytes::EncodeCounter(ReadCounter() + 1, b);
   fresh->File().WriteThrough(lock_bytes::kIndexCounter, b, 4);
   return fresh;
 }
