@@ -221,6 +221,9 @@ class Table : public ExprScope {
   // `entries`, holding this one's locks and its change counter moved on.
   std::unique_ptr<CdxFile> CreateIndexAside(const std::vector<std::vector<IndexEntry>>& entries);
   void PutIndexInPlace(std::unique_ptr<CdxFile> fresh);
+  // Writes the bytes of `fresh` over this index's file (which keeps its
+  // name, inode and locks) and removes `fresh`.
+  void WriteIndexOver(std::unique_ptr<CdxFile> fresh);
 
   // Locking (table_lock.cpp).
   void BeginRead();

@@ -17,6 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The change mark's tag for an index change counter: its low 16 bits, never 0.
+std::uint16_t MarkTag(std::uint32_t counter) {
+  const auto tag = static_cast<std::uint16_t>(counter);
+  return tag != 0 ? tag : 1;
+}
+
 bool IsDamage(int code) { return code == kErrData || code == kErrMemo || code == kErrIndex; }
 
 }  // namespace
@@ -128,12 +134,22 @@ void Table::BeginWrite(WriteKind kind, std::uint32_t recno) {
       // every time.
       PickUpAppends();
       // First the counter: processes that waited see the change even when
-      // recovery replaces the index under them.
+      // recovery rebuilds the index under them.
+      const std::uint32_t before = cdx_ ? ReadCounter() : 0;
       BumpCounter();
-      // A writer that was cut short left its mark: mend what it left.
-      if (dbf_->ChangeMark()) Recover();
+      // A writer that was cut short left its mark: mend what it left. Its
+      // tag is that of the counter it moved on, which nobody moved since;
+      // a mark with an older tag was written back by another program that
+      // read the header while an earlier change was under way.
+      // The counter moves only here in a change, so that the tag stays
+      // right until the mark is cleared.
+      const std::uint16_t tag = MarkTag(cdx_ ? before + 1 : 1);
+      if (dbf_->ChangeMark() && (!cdx_ || dbf_->ChangeMarkTag() == 0 || dbf_->ChangeMarkTag() == MarkTag(before))) {
+        dbf_->SetChangeMark(true, tag);  // recovery cut short is taken up again
+        Recover();
+      }
       RefuseIfDamaged();
-      dbf_->SetChangeMark(true);
+      dbf_->SetChangeMark(true, tag);
     } catch (...) {
       ReleaseUnitLocks();
       retired_.clear();
