@@ -11,6 +11,7 @@ namespace {
 constexpr char kEndOfFile = 0x1A;
 constexpr std::size_t kReadAhead = 65536;  // bytes of records read at once in a walk
 constexpr std::uint64_t kChangeMarkOffset = 14;  // reserved in FoxPro headers; dBASE's "incomplete transaction"
+constexpr std::uint64_t kMarkTagOffset = 12;     // reserved (dBASE's multi-user bytes)
 }
 
 DbfFile::DbfFile(std::unique_ptr<BlockFile> file, DbfHeader header)
@@ -34,6 +35,10 @@ std::unique_ptr<DbfFile> DbfFile::Open(const std::string& path, bool writable) {
   DbfHeader header = ParseDbfHeader(bytes, size, path);
   std::unique_ptr<DbfFile> dbf(new DbfFile(std::move(file), std::move(header)));
   dbf->changeMark_ = bytes.size() > kChangeMarkOffset && bytes[kChangeMarkOffset] != 0;
+  if (bytes.size() > kChangeMarkOffset) {
+    dbf->markTag_ = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[kMarkTagOffset]) |
+                                               static_cast<unsigned char>(bytes[kMarkTagOffset + 1]) << 8);
+  }
   return dbf;
 }
 
@@ -131,6 +136,8 @@ void DbfFile::Reload() {
   header_.month = static_cast<unsigned char>(start[2]);
   header_.day = static_cast<unsigned char>(start[3]);
   changeMark_ = start[kChangeMarkOffset] != 0;
+  markTag_ = static_cast<std::uint16_t>(static_cast<unsigned char>(start[kMarkTagOffset]) |
+                                        static_cast<unsigned char>(start[kMarkTagOffset + 1]) << 8);
 }
 
 std::uint64_t DbfFile::UncountedBytes() const {
@@ -139,10 +146,12 @@ std::uint64_t DbfFile::UncountedBytes() const {
   return size > end + 1 ? size - end - 1 : 0;
 }
 
-void DbfFile::SetChangeMark(bool on) {
-  const char byte = on ? 1 : 0;
-  file_->WriteThrough(kChangeMarkOffset, &byte, 1);
+void DbfFile::SetChangeMark(bool on, std::uint16_t tag) {
+  if (!on) tag = 0;
+  const char bytes[3] = {static_cast<char>(tag & 0xFF), static_cast<char>(tag >> 8), static_cast<char>(on ? 1 : 0)};
+  file_->WriteThrough(kMarkTagOffset, bytes, 3);
   changeMark_ = on;
+  markTag_ = tag;
 }
 
 std::uint32_t DbfFile::TakeInUncounted() {

@@ -53,7 +53,13 @@ class DbfFile {
   // that a change cut short (the process killed) is known afterwards. Both
   // reach the file at once, also in a write batch.
   bool ChangeMark() const { return changeMark_; }
-  void SetChangeMark(bool on);
+  // With the mark, bytes 12-13 hold a tag that the writer chose (never 0;
+  // 0 is a mark without a tag). Other xBase programs write the first 32
+  // bytes of the header back as they read them when they opened the table,
+  // so a mark can come back long after it was cleared: its stale tag tells
+  // it apart.
+  std::uint16_t ChangeMarkTag() const { return markTag_; }
+  void SetChangeMark(bool on, std::uint16_t tag = 0);
   // Counts the whole records found after the counted ones (repair).
   std::uint32_t TakeInUncounted();
 
@@ -65,6 +71,7 @@ class DbfFile {
   std::unique_ptr<BlockFile> file_;
   DbfHeader header_;
   bool changeMark_ = false;
+  std::uint16_t markTag_ = 0;
   // Records read ahead for walks in record order: a run of records starting
   // at cacheFirst_. Filled only when reads follow one another, so random
   // reads (tag order, seeks) cost one read each.

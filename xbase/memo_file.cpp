@@ -9,6 +9,9 @@ namespace {
 
 constexpr std::uint32_t kHeaderSize = 512;
 constexpr std::uint32_t kTextMemo = 1;
+// A next-free pointer further past the end of the file than this is taken
+// for damage, not for blocks another program is about to write.
+constexpr std::uint64_t kMaxGapBlocks = 1u << 20;
 
 std::uint32_t Be32(const unsigned char* p) {
   return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
@@ -188,11 +191,13 @@ std::uint32_t MemoFile::Write(std::uint32_t oldBlock, std::string_view bytes) {
   }
   bool append = block == 0;
   if (append) {
-    // New memos go after the last block in the file, whatever the header says:
-    // a stale or damaged next-free pointer can then neither overwrite a memo
-    // nor leave a huge gap.
+    // New memos go at the header's next free block, as other programs
+    // allocate them, but never below the end of the file: a stale or damaged
+    // pointer can then not overwrite a memo, and blocks another program
+    // counted in the pointer before writing them are not taken either.
     std::uint64_t firstBlock = (kHeaderSize + blockSize_ - 1) / blockSize_;
     std::uint64_t endBlock = std::max(firstBlock, (file_->Size() + blockSize_ - 1) / blockSize_);
+    if (nextFree_ > endBlock && nextFree_ - endBlock <= kMaxGapBlocks) endBlock = nextFree_;
     if (endBlock > 0xFFFFFF00u) throw Error(kErrMemo, Path() + " is full");
     block = static_cast<std::uint32_t>(endBlock);
   }

@@ -452,6 +452,15 @@ std::uint32_t Table::Append(char* record, const PendingMemos& pending) {
   }
   // Memos, then the record and its count, then the index (docs/xbase.md).
   WriteScope scope(*this, WriteKind::Append);
+  // The new record is written under its own lock too, as other programs
+  // write theirs.
+  const std::uint32_t adding = RecordCount() + 1;
+  AcquireRecordLock(adding);
+  struct Unlock {
+    Table& table;
+    std::uint32_t recno;
+    ~Unlock() { table.ReleaseRecordLock(recno); }
+  } unlock{*this, adding};
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (!Header().IsMemoField(fields[i])) continue;
     int index = static_cast<int>(i);
@@ -539,21 +548,43 @@ void Table::RebuildIndex() {
   ++version_;
   if (!cdx_) return;
   WriteHeld();
-  // Build the new index beside the old one and move it into place, so that a
-  // failure leaves the old index as it was.
-  PutIndexInPlace(CreateIndexAside(BuildEntries()));
+  // Build the new index beside the old one, so that a failure while building
+  // leaves the old index as it was; then write it over the old file rather
+  // than moving it into place: another xBase program keeps the old file open
+  // and would go on writing into it, never looking for a new one. It reads
+  // the index again when it finds the change counter moved.
+  WriteIndexOver(CreateIndexAside(BuildEntries()));
+}
+
+void Table::WriteIndexOver(std::unique_ptr<CdxFile> fresh) {
+  const std::string freshPath = fresh->File().Path();
+  fresh->File().FlushWrites();
+  std::vector<char> bytes(fresh->File().Size());
+  fresh->File().Read(0, bytes.data(), bytes.size());
+  fresh.reset();
+  std::error_code ec;
+  std::filesystem::remove(freshPath, ec);
+  // Cut first, so that the file never holds pages of the old index past the
+  // new one's end; a change cut short meanwhile leaves the change mark set,
+  // and recovery builds the index again.
+  BlockFile& file = cdx_->File();
+  if (file.Size() > bytes.size()) file.Truncate(bytes.size());
+  file.Write(0, bytes.data(), bytes.size());
+  tags_.clear();
+  cdx_->Reload();
+  knownCounter_ = ReadCounter();
+  CompileTags();
 }
 
 std::unique_ptr<CdxFile> Table::CreateIndexAside(const std::vector<std::vector<IndexEntry>>& entries) {
   std::vector<TagInfo> infos;
   for (const auto& t : tags_) infos.push_back(t.cdx->Info());
-  // The new index takes over the locks and, moved on by one, the change
-  // counter of the old one.
+  // The new index takes over the locks and the change counter of the old
+  // one, which the change moved on when it began.
   auto fresh = CdxFile::Create(cdx_->File().Path() + ".new", infos, entries);
   CarryLocks(fresh->File(), cdx_->File());
-  const std::uint32_t counter = ReadCounter() + 1;
-  const std::uint8_t b[4] = {static_cast<std::uint8_t>(counter), static_cast<std::uint8_t>(counter >> 8),
-                             static_cast<std::uint8_t>(counter >> 16), static_cast<std::uint8_t>(counter >> 24)};
+  std::uint8_t b[4];
+  lock_bytes::EncodeCounter(ReadCounter(), b);
   fresh->File().WriteThrough(lock_bytes::kIndexCounter, b, 4);
   return fresh;
 }

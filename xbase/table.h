@@ -221,6 +221,9 @@ class Table : public ExprScope {
   // `entries`, holding this one's locks and its change counter moved on.
   std::unique_ptr<CdxFile> CreateIndexAside(const std::vector<std::vector<IndexEntry>>& entries);
   void PutIndexInPlace(std::unique_ptr<CdxFile> fresh);
+  // Writes the bytes of `fresh` over this index's file (which keeps its
+  // name, inode and locks) and removes `fresh`.
+  void WriteIndexOver(std::unique_ptr<CdxFile> fresh);
 
   // Locking (table_lock.cpp).
   void BeginRead();
@@ -234,12 +237,17 @@ class Table : public ExprScope {
   void AcquireRecordLock(std::uint32_t recno);
   void ReleaseRecordLock(std::uint32_t recno);
   void AcquireFileLock();
+  // The header lock and, under it, the whole-file lock.
+  void AcquireHeaderAndFileLocks();
   void ReleaseFileLock();
   // Takes the locks this process holds on the table file, memo file or
   // index over to a new file that replaces it (pack, reindex).
   void CarryLocks(BlockFile& fresh, const BlockFile& old);
   // Picks up other processes' changes; true when the files were replaced.
   bool Sync();
+  // Reads the record count and the memo file's next free block again, which
+  // another program changes before it changes the index (under the locks).
+  void PickUpAppends();
   void Reopen();
   void EndUnit();
   void RefuseIfDamaged();

@@ -2,9 +2,12 @@
 // take, picking up other processes' changes, and mending what a writer that
 // was cut short left behind. The lock bytes are in table_lock.h; docs/xbase.md
 // describes the protocol and the write order.
+#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "xbase/error.h"
 #include "xbase/table.h"
@@ -13,6 +16,12 @@ namespace xbase {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The change mark's tag for an index change counter: its low 16 bits, never 0.
+std::uint16_t MarkTag(std::uint32_t counter) {
+  const auto tag = static_cast<std::uint16_t>(counter);
+  return tag != 0 ? tag : 1;
+}
 
 bool IsDamage(int code) { return code == kErrData || code == kErrMemo || code == kErrIndex; }
 
@@ -24,6 +33,13 @@ void CountedLock::Acquire(BlockFile& file, LockMode mode, std::chrono::milliseco
   const bool rises = mode == LockMode::Exclusive ? exclusive_ == 0 : shared_ + exclusive_ == 0;
   if (rises) file.Lock(offset_, length_, mode, timeout);
   ++(mode == LockMode::Exclusive ? exclusive_ : shared_);
+}
+
+bool CountedLock::TryAcquire(BlockFile& file, LockMode mode) {
+  const bool rises = mode == LockMode::Exclusive ? exclusive_ == 0 : shared_ + exclusive_ == 0;
+  if (rises && !file.TryLock(offset_, length_, mode)) return false;
+  ++(mode == LockMode::Exclusive ? exclusive_ : shared_);
+  return true;
 }
 
 void CountedLock::Release(BlockFile& file, LockMode mode) {
@@ -112,16 +128,31 @@ void Table::BeginWrite(WriteKind kind, std::uint32_t recno) {
       Reopen();
     }
     try {
+      // Another program appends and allocates memo blocks before it changes
+      // the index, so the counter need not have moved yet: the record count
+      // and the memo file's next free block are read again under the locks
+      // every time.
+      PickUpAppends();
       // A damaged table is refused before anything is written, the change
       // counter included, so that a refused change leaves every file as it was.
       if (!dbf_->ChangeMark()) RefuseIfDamaged();
       // First the counter: processes that waited see the change even when
-      // recovery replaces the index under them.
+      // recovery rebuilds the index under them.
+      const std::uint32_t before = cdx_ ? ReadCounter() : 0;
       BumpCounter();
-      // A writer that was cut short left its mark: mend what it left.
-      if (dbf_->ChangeMark()) Recover();
+      // A writer that was cut short left its mark: mend what it left. Its
+      // tag is that of the counter it moved on, which nobody moved since;
+      // a mark with an older tag was written back by another program that
+      // read the header while an earlier change was under way.
+      // The counter moves only here in a change, so that the tag stays
+      // right until the mark is cleared.
+      const std::uint16_t tag = MarkTag(cdx_ ? before + 1 : 1);
+      if (dbf_->ChangeMark() && (!cdx_ || dbf_->ChangeMarkTag() == 0 || dbf_->ChangeMarkTag() == MarkTag(before))) {
+        dbf_->SetChangeMark(true, tag);  // recovery cut short is taken up again
+        Recover();
+      }
       RefuseIfDamaged();
-      dbf_->SetChangeMark(true);
+      dbf_->SetChangeMark(true, tag);
     } catch (...) {
       ReleaseUnitLocks();
       retired_.clear();
@@ -172,30 +203,32 @@ void Table::EndUnit() {
 // --- Locks -----------------------------------------------------------------------
 
 void Table::AcquireUnitLocks() {
-  // Always in this order (records, header, memo, index), so that two writers
-  // never wait for each other.
+  // Always in this order (a record, header, memo, index), so that two
+  // writers never wait for each other; the whole file only under the header
+  // (AcquireHeaderAndFileLocks).
   BlockFile& dbf = dbf_->File();
   if (unitKind_ == WriteKind::Whole) {
-    AcquireFileLock();
-  } else if (unitKind_ == WriteKind::Record) {
-    AcquireRecordLock(unitRecno_);
+    AcquireHeaderAndFileLocks();
+  } else {
+    if (unitKind_ == WriteKind::Record) AcquireRecordLock(unitRecno_);
+    try {
+      headerLock_.Acquire(dbf, LockMode::Exclusive, lockTimeout_);
+    } catch (...) {
+      if (unitKind_ == WriteKind::Record) ReleaseRecordLock(unitRecno_);
+      throw;
+    }
   }
   try {
-    headerLock_.Acquire(dbf, LockMode::Exclusive, lockTimeout_);
+    if (memo_) memoLock_.Acquire(memo_->File(), LockMode::Exclusive, lockTimeout_);
     try {
-      if (memo_) memoLock_.Acquire(memo_->File(), LockMode::Exclusive, lockTimeout_);
-      try {
-        if (cdx_) indexLock_.Acquire(cdx_->File(), LockMode::Exclusive, lockTimeout_);
-      } catch (...) {
-        if (memo_) memoLock_.Release(memo_->File(), LockMode::Exclusive);
-        throw;
-      }
+      if (cdx_) indexLock_.Acquire(cdx_->File(), LockMode::Exclusive, lockTimeout_);
     } catch (...) {
-      headerLock_.Release(dbf, LockMode::Exclusive);
+      if (memo_) memoLock_.Release(memo_->File(), LockMode::Exclusive);
       throw;
     }
   } catch (...) {
     if (unitKind_ == WriteKind::Whole) ReleaseFileLock();
+    headerLock_.Release(dbf, LockMode::Exclusive);
     if (unitKind_ == WriteKind::Record) ReleaseRecordLock(unitRecno_);
     throw;
   }
@@ -204,8 +237,10 @@ void Table::AcquireUnitLocks() {
 void Table::ReleaseUnitLocks() {
   if (cdx_) indexLock_.Release(cdx_->File(), LockMode::Exclusive);
   if (memo_) memoLock_.Release(memo_->File(), LockMode::Exclusive);
-  headerLock_.Release(dbf_->File(), LockMode::Exclusive);
+  // The whole file before the header: another program's append that waits
+  // for the header must find its record's byte free.
   if (unitKind_ == WriteKind::Whole) ReleaseFileLock();
+  headerLock_.Release(dbf_->File(), LockMode::Exclusive);
   if (unitKind_ == WriteKind::Record) ReleaseRecordLock(unitRecno_);
 }
 
@@ -232,6 +267,31 @@ void Table::ReleaseRecordLock(std::uint32_t recno) {
 }
 
 void Table::AcquireFileLock() { fileLock_.Acquire(dbf_->File(), LockMode::Exclusive, lockTimeout_); }
+
+void Table::AcquireHeaderAndFileLocks() {
+  // Another program appending takes the header lock (waiting for it) and
+  // then, under it and without waiting, the lock of the record it adds; its
+  // append fails when that byte is locked. So the whole file is locked only
+  // while this process holds the header: never in the middle of such an
+  // append. Records that others hold locked keep the file from being had at
+  // once; then the header is let go, so that they can go on, and both are
+  // tried again.
+  BlockFile& dbf = dbf_->File();
+  const auto deadline = std::chrono::steady_clock::now() + lockTimeout_;
+  auto pause = std::chrono::microseconds(500);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    headerLock_.Acquire(dbf, LockMode::Exclusive, std::max(left, std::chrono::milliseconds(0)));
+    if (fileLock_.TryAcquire(dbf, LockMode::Exclusive)) return;
+    headerLock_.Release(dbf, LockMode::Exclusive);
+    if (std::chrono::steady_clock::now() >= deadline) {
+      throw Error(kErrLock, "cannot lock " + dbf.Path() + ": another program has held records of it for " +
+                                std::to_string(lockTimeout_.count()) + " ms (the table is in use; try again)");
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(20000));
+  }
+}
 
 void Table::ReleaseFileLock() {
   if (!fileLock_.Held()) return;
@@ -283,20 +343,14 @@ void Table::LockAppend() {
 void Table::LockFile() {
   if (askedFile_) return;
   // Every record, and appends too.
-  AcquireFileLock();
-  try {
-    headerLock_.Acquire(dbf_->File(), LockMode::Exclusive, lockTimeout_);
-  } catch (...) {
-    ReleaseFileLock();
-    throw;
-  }
+  AcquireHeaderAndFileLocks();
   askedFile_ = true;
 }
 
 void Table::UnlockAll() {
   if (askedFile_) {
+    ReleaseFileLock();  // before the header, as above
     headerLock_.Release(dbf_->File(), LockMode::Exclusive);
-    ReleaseFileLock();
   }
   askedFile_ = false;
   if (askedAppend_) headerLock_.Release(dbf_->File(), LockMode::Exclusive);
@@ -310,15 +364,14 @@ void Table::UnlockAll() {
 std::uint32_t Table::ReadCounter() {
   std::uint8_t b[4] = {};
   if (cdx_->File().ReadSome(lock_bytes::kIndexCounter, b, 4) != 4) return 0;
-  return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+  return lock_bytes::DecodeCounter(b);
 }
 
 void Table::BumpCounter() {
   if (!cdx_) return;
   const std::uint32_t counter = ReadCounter() + 1;
-  const std::uint8_t b[4] = {static_cast<std::uint8_t>(counter), static_cast<std::uint8_t>(counter >> 8),
-                             static_cast<std::uint8_t>(counter >> 16), static_cast<std::uint8_t>(counter >> 24)};
+  std::uint8_t b[4];
+  lock_bytes::EncodeCounter(counter, b);
   cdx_->File().WriteThrough(lock_bytes::kIndexCounter, b, 4);
   knownCounter_ = counter;
 }
@@ -345,6 +398,11 @@ bool Table::Sync() {
   knownCounter_ = counter;
   ++version_;
   return false;
+}
+
+void Table::PickUpAppends() {
+  dbf_->Reload();
+  if (memo_) memo_->Reload();
 }
 
 void Table::Reopen() {

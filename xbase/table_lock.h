@@ -9,9 +9,11 @@
 //   index (.cdx):  1 byte at 0x7FFFFFFE, shared while reading, exclusive while changing
 //   memo  (.fpt):  1 byte at 0, while blocks are allocated
 //
-// The index's change counter (4 bytes, little-endian, at offset 8 of its
-// first header) goes up with every change, so that other processes know to
-// drop what they read before.
+// The index's change counter (4 bytes, big-endian, at offset 8 of its first
+// header) goes up by one with every change, so that other processes know to
+// drop what they read before. FoxPro-family programs keep it big-endian and
+// compare it with the 4 bytes before it (the free-page list) each time they
+// take the index lock.
 
 #include <chrono>
 #include <cstdint>
@@ -28,6 +30,17 @@ inline constexpr std::uint64_t Record(std::uint32_t recno) { return kHeader - re
 inline constexpr std::uint64_t kIndex = 0x7FFFFFFE;
 inline constexpr std::uint64_t kMemo = 0;
 inline constexpr std::uint64_t kIndexCounter = 8;
+
+inline std::uint32_t DecodeCounter(const std::uint8_t* b) {
+  return static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16 |
+         static_cast<std::uint32_t>(b[2]) << 8 | static_cast<std::uint32_t>(b[3]);
+}
+inline void EncodeCounter(std::uint32_t counter, std::uint8_t* b) {
+  b[0] = static_cast<std::uint8_t>(counter >> 24);
+  b[1] = static_cast<std::uint8_t>(counter >> 16);
+  b[2] = static_cast<std::uint8_t>(counter >> 8);
+  b[3] = static_cast<std::uint8_t>(counter);
+}
 }  // namespace lock_bytes
 
 // One lock range of one file, held on behalf of any number of callers in
@@ -40,6 +53,8 @@ class CountedLock {
   // Counts one more holder; takes the lock, or raises it to exclusive, when
   // needed. Throws Error(kErrLock) when another process keeps it past `timeout`.
   void Acquire(BlockFile& file, LockMode mode, std::chrono::milliseconds timeout);
+  // As Acquire, but only when the lock can be had at once; false otherwise.
+  bool TryAcquire(BlockFile& file, LockMode mode);
   // Counts one holder fewer; lowers or drops the lock when the last
   // exclusive or last holder goes.
   void Release(BlockFile& file, LockMode mode);

@@ -3,6 +3,8 @@
 #include "xbase/table_repair.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cctype>
 #include <ctime>
 #include <filesystem>
@@ -121,6 +123,17 @@ void MendLeftovers(const std::string& path, const std::string& memoPath, const s
   }
 }
 
+bool IsFullDisk(const std::string& text) {
+  for (int code : {ENOSPC, EFBIG, EDQUOT}) {
+    if (text.find(std::strerror(code)) != std::string::npos) return true;
+  }
+  return false;
+}
+
+void MendFiles(const std::string& path, const std::string& memoPath, MemoFormat memoFormat,
+               const std::string& indexPath, const std::vector<TagDef>& knownTags,
+               std::chrono::milliseconds timeout, RepairResult& result);
+
 }  // namespace
 
 RepairResult RepairTable(const std::string& given, const std::vector<TagDef>& knownTags, int lockTimeoutMs) {
@@ -139,14 +152,49 @@ RepairResult RepairTable(const std::string& given, const std::vector<TagDef>& kn
   RepairResult result;
 
   const std::string stamp = Stamp();
+  std::vector<std::pair<std::string, std::string>> copied;  // file, copy
   for (const std::string& file : {path, memoPath, indexPath}) {
     if (!FileExists(file)) continue;
+    const std::string copy = file + "." + stamp + ".bak";
     std::error_code ec;
-    fs::copy_file(file, file + "." + stamp + ".bak", fs::copy_options::overwrite_existing, ec);
-    if (ec) throw Error(kErrWrite, "cannot copy " + file + " before repairing it: " + ec.message());
-    result.copies.push_back(file + "." + stamp + ".bak");
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      // No copy half made: a full disk leaves nothing behind but the files
+      // as they were.
+      copied.emplace_back(file, copy);
+      for (const auto& [from, bak] : copied) fs::remove(bak, ec);
+      const std::string why = ec.message();
+      throw Error(kErrWrite, IsFullDisk(why) ? "cannot repair " + path + ": the disk is full (copying " + file +
+                                                   " failed: " + why + "); nothing was changed"
+                                             : "cannot copy " + file + " before repairing it: " + why +
+                                                   "; nothing was changed");
+    }
+    copied.emplace_back(file, copy);
+    result.copies.push_back(copy);
   }
+  try {
+    MendFiles(path, memoPath, memoFormat, indexPath, knownTags, timeout, result);
+  } catch (const Error& e) {
+    if (e.code() != kErrWrite && !IsFullDisk(e.what())) throw;
+    // A write failed half-way (a full disk): the copies become the files
+    // again, byte for byte.
+    for (const auto& [file, copy] : copied) {
+      std::error_code ec;
+      fs::rename(copy, file, ec);
+    }
+    if (IsFullDisk(e.what())) {
+      throw Error(kErrWrite, "cannot repair " + path + ": the disk is full (" + e.what() + "); nothing was changed");
+    }
+    throw Error(kErrWrite, "cannot repair " + path + ": " + e.what() + "; nothing was changed");
+  }
+  return result;
+}
 
+namespace {
+
+void MendFiles(const std::string& path, const std::string& memoPath, MemoFormat memoFormat,
+               const std::string& indexPath, const std::vector<TagDef>& knownTags,
+               std::chrono::milliseconds timeout, RepairResult& result) {
   bool rebuildIndex = false;
   {
     // The raw part, with every lock of the table held (table_lock.h).
@@ -218,8 +266,9 @@ RepairResult RepairTable(const std::string& given, const std::vector<TagDef>& kn
     if (!rebuildIndex) result.changes.push_back("rebuilt the index's " + std::to_string(table->TagCount()) + " tag(s)");
   }
   result.problems = table->Check();
-  return result;
 }
+
+}  // namespace
 
 // --- Table's part ---------------------------------------------------------------
 
@@ -249,7 +298,11 @@ std::vector<std::string> Table::ClearBrokenMemos() {
       std::string why;
       try {
         const std::uint32_t block = MemoBlockOf(f, record.data());
-        if (block != 0 && memo_) memo_->Length(block);
+        if (block != 0 && memo_ && memo_->InHeader(block)) {
+          why = "block " + std::to_string(block) + " lies in the memo file's header";
+        } else if (block != 0 && memo_) {
+          memo_->Length(block);
+        }
         if (block != 0 && !memo_) why = "there is no memo file";
       } catch (const Error& e) {
         why = e.what();

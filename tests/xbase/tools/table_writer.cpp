@@ -7,8 +7,14 @@
 //   C <id> <name> <note length>     changed
 //   D <id>                          deleted
 //
-// Usage: table_writer TABLE WRITER OPERATIONS SEED LOG
+// Usage: table_writer TABLE WRITER OPERATIONS SEED LOG [NAME_FIELD NOTE_FIELD]
 //        table_writer --create TABLE   (the table: ID, NAME, NOTE memo; three tags)
+//        table_writer --create-issues TABLE
+//          (a client file's issue table as other xBase programs open it:
+//          KXGUID, ID, SUBJECT, STATUS, CLEARED, PERCENT, AMOUNT, DUEON, DESC
+//          memo; tags T1, T14, TD, TS with a FOR condition, TU unique; writers
+//          on it name NAME_FIELD SUBJECT and NOTE_FIELD DESC, and give their
+//          records a KXGUID of "PP" and the id)
 //        table_writer --lock TABLE record1|record2|append|file|all
 //          takes the lock, writes "y" (or "n") and holds it until its input ends
 // Exits 0 when every call succeeded, 1 after the first failure (its text on
@@ -74,6 +80,20 @@ int main(int argc, char** argv) {
     if (!d4) Fail(code, "create");
     return d4close(d4) < 0 ? 1 : 0;
   }
+  if (argc == 3 && std::string(argv[1]) == "--create-issues") {
+    CODE4 code;
+    DATA4* d4 = d4create(&code, argv[2],
+                         {{"KXGUID", 'C', 22, 0}, {"ID", 'C', 10, 0}, {"SUBJECT", 'C', 40, 0}, {"STATUS", 'C', 1, 0},
+                          {"CLEARED", 'L', 1, 0}, {"PERCENT", 'N', 3, 0}, {"AMOUNT", 'N', 12, 2},
+                          {"DUEON", 'D', 8, 0}, {"DESC", 'M', 10, 0}},
+                         {{"T1", "KXGUID", "", false, false},
+                          {"T14", "UPPER(ID)", "", false, false},
+                          {"TD", "DUEON", "", false, true},
+                          {"TS", "STATUS", "!CLEARED", false, false},
+                          {"TU", "ID", "", true, false}});
+    if (!d4) Fail(code, "create");
+    return d4close(d4) < 0 ? 1 : 0;
+  }
   if (argc == 4 && std::string(argv[1]) == "--lock") {
     CODE4 code;
     DATA4* d4 = d4open(&code, argv[2]);
@@ -93,8 +113,8 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (argc != 6) {
-    std::fprintf(stderr, "usage: table_writer TABLE WRITER OPERATIONS SEED LOG\n");
+  if (argc != 6 && argc != 8) {
+    std::fprintf(stderr, "usage: table_writer TABLE WRITER OPERATIONS SEED LOG [NAME_FIELD NOTE_FIELD]\n");
     return 2;
   }
   const std::string writer = argv[2];
@@ -109,8 +129,13 @@ int main(int argc, char** argv) {
   DATA4* table = d4open(&code, argv[1]);
   if (!table) Fail(code, "open");
   FIELD4* id = d4field(table, "ID");
-  FIELD4* name = d4field(table, "NAME");
-  FIELD4* note = d4field(table, "NOTE");
+  FIELD4* name = d4field(table, argc == 8 ? argv[6] : "NAME");
+  FIELD4* note = d4field(table, argc == 8 ? argv[7] : "NOTE");
+  FIELD4* guid = d4field(table, "KXGUID");
+  if (!id || !name || !note) {
+    std::fprintf(stderr, "table_writer: %s lacks a field it writes\n", argv[1]);
+    return 2;
+  }
   std::vector<Own> own;
   long next = 1;
 
@@ -123,7 +148,8 @@ int main(int argc, char** argv) {
       const std::string key = writer + "-" + std::to_string(next++);
       const std::string nm = "N" + std::to_string(rng() % 1000);
       const std::string text = Note(rng);
-      if (d4append_start(table) < 0 || f4assign(id, key) < 0 || f4assign(name, nm) < 0 ||
+      if (d4append_start(table) < 0 || f4assign(id, key) < 0 || (guid && f4assign(guid, "PP" + key) < 0) ||
+          f4assign(name, nm) < 0 ||
           f4memo_assign(note, text) < 0 || d4append(table) < 0) {
         Fail(code, "append");
       }
