@@ -171,8 +171,8 @@ void CKXTaskEdit::SetSelection(int id, int index) {
 
 void CKXTaskEdit::SetItemChecked(int id, int index, bool checked) {
   EditControl& c = Ctl(id);
-  if (index >= 0 && index < static_cast<int>(c.items.size()) && c.items[index].checked != checked) userChanges_ = true;
   if (index < 0 || index >= static_cast<int>(c.items.size())) return;
+  if (c.items[index].checked != checked) userChanges_ = true;
   c.items[index].checked = checked;
   if (id == kType) typeTicksChanged_ = true;
 }
