@@ -78,6 +78,15 @@ TEST(InitCommand, RefusesWhatItMustNotOverwriteAndLeavesFilesAlone) {
   EXPECT_EQ(chinese.status, 1);
   EXPECT_NE(chinese.err.find("cannot be stored in code page 1252"), std::string::npos) << chinese.err;
   EXPECT_FALSE(std::filesystem::exists(dir.File("yts.dbf")));
+
+  // A user id that would name other users in the rights lists.
+  for (const char* user : {"jdoe,bsmith", "*", "jdoe\tx"}) {
+    Outcome refused = RunCommand(app::InitCommand, app::InitOptions{dir.File("z"), "", user});
+    EXPECT_EQ(refused.status, 1) << user;
+    EXPECT_NE(refused.err.find("cannot hold rights"), std::string::npos) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("zts.dbf"))) << user;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("zhost.ini"))) << user;
+  }
 }
 
 // The empty tables of a new client file pass the engine's check and are read

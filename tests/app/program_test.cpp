@@ -12,6 +12,7 @@
 
 #include "tests/app/client_fixture.h"
 #include "tests/app/run_program.h"
+#include "tests/support/run_python.h"
 #include "window/task_user_map.h"
 #include "window/user_text.h"
 #include "xbase/codebase.h"
@@ -73,6 +74,45 @@ class ProgramTest : public ::testing::Test {
   testing_support::TempDir scratch_;
   std::string base_;
 };
+
+// init's user alone holds rights 74, 100 and 102 (read back by Python's INI
+// reader); sample's users hold none, so the edit rights decide for them: a
+// user may not change the creation part of someone else's issue, init's user
+// may change any.
+TEST_F(ProgramTest, InitGivesItsUserAloneTheRightsAndSampleUsersNone) {
+  ASSERT_EQ(Run({"sample", base_, "--issues", "40", "--seed", "3", "--user", "jdoe"}).status, 0);
+  std::string out;
+  const int python = testing_support::RunPython(dir_, R"PY(
+import configparser
+ini = configparser.ConfigParser(comment_prefixes=(';', '#'), interpolation=None)
+ini.read(')PY" + base_ + R"PY(host.ini')
+rights = ini['Rights']
+assert [rights.get(r) for r in ('74', '100', '102')] == ['jdoe'] * 3, dict(rights)
+print('ok')
+)PY", out);
+  ASSERT_EQ(python, 0) << out;
+
+  const Json::Value issues = ParseJson(Run({"list", base_, "--format", "json", "--user", "jdoe"}).out);
+  struct Case {
+    const char* user;
+    const char* creatorShown;  // an issue made by this creator is changed
+    bool allowed;
+  };
+  const Case cases[] = {{"akumar", "John Doe", false}, {"lchen", "Anil Kumar", false}, {"jdoe", "Anil Kumar", true}};
+  for (const Case& c : cases) {
+    std::string number;
+    for (const Json::Value& issue : issues)
+      if (issue["createdby"].asString() == c.creatorShown) number = issue["id"].asString();
+    ASSERT_FALSE(number.empty()) << c.creatorShown;
+    const std::string subject = std::string("Changed by ") + c.user;
+    const ProgramResult edit = Run({"edit", base_, number, "--user", c.user, "--subject", subject});
+    EXPECT_EQ(edit.status == 0, c.allowed) << c.user << ": " << edit.err;
+    const Json::Value after =
+        ParseJson(Run({"list", base_, "--format", "json", "--user", "jdoe", "--filter", "id='" + number + "'"}).out);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0]["subject"].asString() == subject, c.allowed) << c.user;
+  }
+}
 
 TEST_F(ProgramTest, DefaultViewsAgreeWithTheTableDump) {
   ASSERT_EQ(Run({"sample", base_, "--issues", "1000", "--seed", "3"}).status, 0);
