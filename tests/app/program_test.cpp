@@ -192,6 +192,9 @@ TEST_F(ProgramTest, ErrorsLeaveTheFilesAsTheyWere) {
     const auto before = Snapshot();
     EXPECT_EQ(Run({"list", base_, "--view", "user", "--user", "newcomer"}).status, 0);
     EXPECT_EQ(Snapshot(), before);
+    // Nor does looking an issue up by its number, found or not.
+    for (const char* number : {"1", "no-such-number"}) Run({"show", base_, number, "--user", "newcomer"});
+    EXPECT_EQ(Snapshot(), before);
   }
   expectOneLineError({"list", dir_.File("nowhere")}, "no client file at");
   expectOneLineError({"init", base_, "--country", "SA"}, "already exists");
