@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -194,6 +195,8 @@ struct PeerCase {
   const char* what;
   bool engineMade;  // else a copy of the table the other program made (tests/fixtures/xbase)
 };
+
+void PrintTo(const PeerCase& c, std::ostream* out) { *out << c.what; }
 
 class PeerWriters : public ::testing::TestWithParam<PeerCase> {};
 
