@@ -123,6 +123,20 @@ void MendLeftovers(const std::string& path, const std::string& memoPath, const s
   }
 }
 
+// Copies a file through the file layer, so that a failed write names the
+// system's reason (a full disk) rather than a generic one.
+void CopyFile(const std::string& from, const std::string& to) {
+  auto in = BlockFile::Open(from, false);
+  auto out = BlockFile::Create(to);
+  std::vector<char> chunk(1 << 20);
+  for (std::uint64_t at = 0; at < in->Size();) {
+    const std::size_t n = in->ReadSome(at, chunk.data(), chunk.size());
+    if (n == 0) break;
+    out->Write(at, chunk.data(), n);
+    at += n;
+  }
+}
+
 bool IsFullDisk(const std::string& text) {
   for (int code : {ENOSPC, EFBIG, EDQUOT}) {
     if (text.find(std::strerror(code)) != std::string::npos) return true;
@@ -156,14 +170,18 @@ RepairResult RepairTable(const std::string& given, const std::vector<TagDef>& kn
   for (const std::string& file : {path, memoPath, indexPath}) {
     if (!FileExists(file)) continue;
     const std::string copy = file + "." + stamp + ".bak";
-    std::error_code ec;
-    fs::copy_file(file, copy, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
+    std::string why;
+    try {
+      CopyFile(file, copy);
+    } catch (const Error& e) {
+      why = e.what();
+    }
+    if (!why.empty()) {
       // No copy half made: a full disk leaves nothing behind but the files
       // as they were.
+      std::error_code ec;
       copied.emplace_back(file, copy);
       for (const auto& [from, bak] : copied) fs::remove(bak, ec);
-      const std::string why = ec.message();
       throw Error(kErrWrite, IsFullDisk(why) ? "cannot repair " + path + ": the disk is full (copying " + file +
                                                    " failed: " + why + "); nothing was changed"
                                              : "cannot copy " + file + " before repairing it: " + why +

@@ -7,15 +7,18 @@
 // as they were, and both programs' checks pass.
 //
 // The other program's binaries are looked for in PAPYREL_PEERS; without
-// them the tests are skipped.
+// them the tests are skipped. PAPYREL_MP_OPERATIONS sets the operations of
+// each process.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,6 +68,13 @@ std::string ReadAll(const std::string& path) {
 std::string Trim(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
   return s;
+}
+
+// PAPYREL_MP_OPERATIONS sets the operations per process (a long run:
+// scripts/xbase-multi-process).
+int Operations(int fallback) {
+  const char* text = std::getenv("PAPYREL_MP_OPERATIONS");
+  return text && std::atoi(text) > 0 ? std::atoi(text) : fallback;
 }
 
 struct Record {
@@ -167,8 +177,12 @@ void ExpectHolds(const Record& r, const Want& w) {
   EXPECT_EQ(r.id, w.id) << r.guid << " at " << r.recno;
   EXPECT_EQ(r.subject, w.subject) << r.guid << " at " << r.recno;
   EXPECT_EQ(r.deleted, w.deleted) << r.guid << " at " << r.recno;
-  if (w.recno) EXPECT_EQ(r.recno, w.recno) << r.guid;
-  if (w.memoLength != std::string::npos) EXPECT_EQ(r.memo.size(), w.memoLength) << r.guid << " at " << r.recno;
+  if (w.recno) {
+    EXPECT_EQ(r.recno, w.recno) << r.guid;
+  }
+  if (w.memoLength != std::string::npos) {
+    EXPECT_EQ(r.memo.size(), w.memoLength) << r.guid << " at " << r.recno;
+  }
   if (!w.memoHead.empty() || w.memoFill) {
     const bool headOk = r.memo.compare(0, w.memoHead.size(), w.memoHead) == 0;
     const bool fillOk = r.memo.size() >= w.memoHead.size() &&
@@ -181,6 +195,8 @@ struct PeerCase {
   const char* what;
   bool engineMade;  // else a copy of the table the other program made (tests/fixtures/xbase)
 };
+
+void PrintTo(const PeerCase& c, std::ostream* out) { *out << c.what; }
 
 class PeerWriters : public ::testing::TestWithParam<PeerCase> {};
 
@@ -207,14 +223,15 @@ TEST_P(PeerWriters, BothSidesKeepEveryCommittedRecordAndMemo) {
     before = ReadTable(table);
   }
 
-  const int peerAppends = 250;
+  const int operations = Operations(250);
+  const int peerAppends = operations;
   std::vector<std::pair<std::string, pid_t>> running;
   for (const char* w : {"W0", "W1"}) {
-    running.emplace_back(w, Start({PAPYREL_TABLE_WRITER, table, w, "250", std::to_string(w[1] * 31), dir.File(std::string(w) + ".log"),
+    running.emplace_back(w, Start({PAPYREL_TABLE_WRITER, table, w, std::to_string(operations), std::to_string(w[1] * 31), dir.File(std::string(w) + ".log"),
                                    "SUBJECT", "DESC"},
                                   dir.File(std::string(w) + ".out")));
   }
-  running.emplace_back("hbwriter", Start({(kPeers / "hbwriter").string(), table, "250", "X", "5"}, dir.File("hbwriter.out")));
+  running.emplace_back("hbwriter", Start({(kPeers / "hbwriter").string(), table, std::to_string(operations), "X", "5"}, dir.File("hbwriter.out")));
   running.emplace_back("hbappend", Start({(kPeers / "hbappend").string(), table, std::to_string(peerAppends), "Y"},
                                          dir.File("hbappend.out")));
   for (const auto& [name, pid] : running) {

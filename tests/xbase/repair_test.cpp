@@ -2,18 +2,28 @@
 // demand, with copies of the files as they were.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 #include "xbase/codebase.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
 #include "xbase/table_repair.h"
+
+extern char** environ;
 
 namespace {
 
@@ -78,6 +88,12 @@ TEST(Repair, MendsWhatRecoveryLeavesAndKeepsCopies) {
          fpt.resize(fpt.size() - 300);
          WriteAll(dir.File("t.fpt"), fpt);
        }, {}, 6, 3, "blanked a memo pointer"},  // memos of 128 bytes
+      {"a memo pointer into the memo file's header", [](const testing_support::TempDir& dir) {
+         std::string dbf = ReadAll(dir.File("t.dbf"));
+         const std::size_t headerLength = static_cast<unsigned char>(dbf[8]) + 256 * static_cast<unsigned char>(dbf[9]);
+         std::memcpy(dbf.data() + headerLength + 21 + 11, "         3", 10);  // record 2's memo
+         WriteAll(dir.File("t.dbf"), dbf);
+       }, {}, 6, 1, "lies in the memo file's header"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -132,6 +148,66 @@ TEST(Repair, AnUnreadableIndexWithoutKnownTagsIsReportedAndLeftAlone) {
     EXPECT_NE(std::string(e.what()).find("not known"), std::string::npos) << e.what();
   }
   EXPECT_EQ(ReadAll(dir.File("t.cdx")), cdx);
+}
+
+// papyrel-dbf repair on a full disk (no file may grow past a limit, as on a
+// disk without room): it says so, exits 1, leaves the files as they were and
+// no copies, whole or partial, beside them.
+TEST(Repair, OnAFullDiskSaysSoAndChangesNothing) {
+  struct FullDiskCase {
+    const char* what;
+    std::function<rlim_t(const testing_support::TempDir&)> limit;
+  };
+  const FullDiskCase cases[] = {
+      {"no room for the first copy", [](const testing_support::TempDir&) { return rlim_t{100}; }},
+      {"room for the table's copy, not for the memo file's", [](const testing_support::TempDir& dir) {
+         return static_cast<rlim_t>(fs::file_size(dir.File("t.dbf")) + 1);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TempDir dir;
+    MakeTable(dir.File("t.dbf"));
+    std::string damaged = ReadAll(dir.File("t.dbf"));
+    damaged[4] = 4;  // counts fewer records than it holds: something to mend
+    WriteAll(dir.File("t.dbf"), damaged);
+    ASSERT_LT(fs::file_size(dir.File("t.dbf")), fs::file_size(dir.File("t.fpt")));
+    std::map<std::string, std::string> before;
+    for (const auto& e : fs::directory_iterator(dir.path())) before[e.path().string()] = ReadAll(e.path());
+
+    // What it says comes through a pipe, which the limit does not cut short.
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    std::vector<std::string> args = {PAPYREL_DBF, "repair", dir.File("t.dbf")};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, pipeEnds[1], 2);
+    posix_spawn_file_actions_addclose(&files, pipeEnds[0]);
+    pid_t pid = 0;
+    {
+      // The limit and the ignored signal go over to the process started.
+      const testing_support::FileSizeLimit limit(c.limit(dir));
+      ASSERT_EQ(posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ), 0);
+    }
+    posix_spawn_file_actions_destroy(&files);
+    close(pipeEnds[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+    EXPECT_NE(said.find("the disk is full"), std::string::npos) << said;
+    EXPECT_NE(said.find("nothing was changed"), std::string::npos) << said;
+    std::map<std::string, std::string> after;
+    for (const auto& e : fs::directory_iterator(dir.path())) after[e.path().string()] = ReadAll(e.path());
+    EXPECT_EQ(after, before) << "files changed or left beside the table";
+  }
 }
 
 }  // namespace
