@@ -63,6 +63,7 @@ TEST(RtfWriter, WritesEachKindOfTextAndFormat) {
       {"code page 1250", {{Para({R("Łódź")})}}, 1250, {"\\ansicpg1250", "\\fcharset238 ", "\\'a3\\'f3d\\'9f"}, "Łódź\n"},
       {"beyond the first plane", {{Para({R("x😀")})}}, 1252, {"x\\u-10179?\\u-8704?"}, "x😀\n"},
       {"Greek", {{Para({R("Δ")})}}, 1253, {"\\fcharset161 ", "\\'c4"}, "Δ\n"},
+      {"double-byte code page", {{Para({R("日本")})}}, 932, {"\\fcharset128 ", "\\'93\\'fa\\'96\\'7b"}, "日本\n"},
       {"control characters dropped", {{Para({R(std::string("a\x01\x7f" "b\r"))})}}, 1252, {"\\pard ab\\par"}, "ab\n"},
       {"bullets",
        {{Para({R("one")}, RichListKind::kBullet), Para({R("two")}, RichListKind::kBullet, 1)}}, 1252,
