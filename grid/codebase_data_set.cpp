@@ -232,7 +232,11 @@ bool CCodebaseDataSet::Delete() {
   long record = GetCurrentRecord();
   if (record <= 0) return Fail("no current record to delete");
   if (inTransaction_) deleted_.push_back(record);
+  const int before = d4code(table_)->errorCode;
   d4delete(table_);
+  // The engine reports a refused deletion (a file it may only read, a full
+  // disk, a damaged table) through the environment's error.
+  if (before >= 0 && d4code(table_)->errorCode < 0) return EngineFailed("cannot delete record " + std::to_string(record));
   error_.clear();
   return true;
 }
@@ -299,7 +303,7 @@ int CCodebaseDataSet::UndoTransaction() {
     EngineFailed("cannot undo the changes to " + std::string(d4file_name(table_)));
     return 0;
   }
-  error_.clear();
+  // The error that made the caller undo (if any) stays to be read.
   return 1;
 }
 

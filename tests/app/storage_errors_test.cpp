@@ -1,4 +1,5 @@
-// What papyrel-issues does when the issue table cannot take a write: files
+// What papyrel-issues does when the issue table cannot take a write (new,
+// edit, complete, delete): files
 // it may only read, a full disk, text the table's code page cannot hold, and
 // records after the counted ones. Each is one clear line and exit status 1
 // (never an abort), and the issues read back as they were.
@@ -74,7 +75,7 @@ void AddUncountedRecord(const std::string& table) {
   f.put('\x1a');
 }
 
-TEST_F(StorageErrors, NewAndEditSayWhyAndStoreNothing) {
+TEST_F(StorageErrors, WritingWordsSayWhyAndStoreNothing) {
   struct Case {
     const char* name;
     std::function<void()> prepare;
@@ -100,6 +101,10 @@ TEST_F(StorageErrors, NewAndEditSayWhyAndStoreNothing) {
        true},
       {"edit on read-only files", {}, {"edit", base_, number_, "--subject", "changed", "--user", "jdoe"},
        "was not saved", false, true},
+      {"complete on read-only files", {}, {"complete", base_, number_, "--user", "jdoe"}, "could not be written",
+       false, true},
+      {"delete on read-only files", {}, {"delete", base_, number_, "--yes", "--user", "jdoe"},
+       "could not be deleted: cannot delete record", false, true},
       {"new with records after the counted ones", [&] { AddUncountedRecord(File("ts.dbf")); },
        {"new", base_, "--subject", "second", "--user", "jdoe"}, "repair"},
   };
