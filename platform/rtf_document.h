@@ -17,8 +17,9 @@ struct RichTextFormat {
   bool italic = false;
   bool underline = false;
   std::optional<std::uint32_t> color;  // 0xRRGGBB; none for the automatic (window text) colour
+  std::string link;                    // a hyperlink's address; empty for text that is no link
 
-  bool IsPlain() const { return !bold && !italic && !underline && !color; }
+  bool IsPlain() const { return !bold && !italic && !underline && !color && link.empty(); }
   bool operator==(const RichTextFormat&) const = default;
 };
 

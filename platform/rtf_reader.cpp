@@ -25,6 +25,7 @@ enum class Destination {
   kSkip,       // a destination whose text is dropped
   kFontTable,  // the font table: read for the fonts' code pages
   kColorTable, // the colour table: read for \cf
+  kFieldInstruction,  // a field's instruction: read for a hyperlink's address
   kUpr,        // \upr: an ANSI text dropped for its \ud Unicode twin
 };
 
@@ -35,7 +36,25 @@ struct GroupState {
   bool bold = false, italic = false, underline = false;
   int color = 0;           // \cfN: an index into the colour table; 0 the automatic colour
   bool listText = false;   // inside \pntext or \listtext: a list item's marker
+  std::string link;        // inside a hyperlink field: its address
 };
+
+// The address of a field instruction such as HYPERLINK "https://..." \o "tip";
+// empty for any other field.
+std::string HyperlinkAddress(const std::string& instruction) {
+  std::size_t pos = instruction.find_first_not_of(" \t");
+  if (pos == std::string::npos || instruction.compare(pos, 9, "HYPERLINK") != 0) return {};
+  pos = instruction.find_first_not_of(' ', pos + 9);
+  if (pos == std::string::npos) return {};
+  std::string address;
+  if (instruction[pos] == '"') {
+    const std::size_t end = instruction.find('"', pos + 1);
+    address = instruction.substr(pos + 1, end == std::string::npos ? std::string::npos : end - pos - 1);
+  } else {
+    address = instruction.substr(pos, instruction.find(' ', pos) - pos);
+  }
+  return address.rfind("\\", 0) == 0 ? std::string() : address;  // a switch, not an address
+}
 
 // Destinations that never show text.
 bool IsSkippedDestination(std::string_view word) {
@@ -128,9 +147,15 @@ class Reader {
     }
     if (document_) FlushBytes();  // the group's text in the group's format
     const bool wasListText = state_.listText;
+    const bool wasInstruction = state_.destination == Destination::kFieldInstruction;
     state_ = stack_.back();
     stack_.pop_back();
     if (wasListText && !state_.listText) ListMarkerEnded();
+    if (wasInstruction && state_.destination != Destination::kFieldInstruction) {
+      // The field's result (a later group of the same field) shows the link.
+      state_.link = HyperlinkAddress(instruction_);
+      instruction_.clear();
+    }
     if (stack_.empty()) finished_ = true;  // the outermost group closed
   }
 
@@ -216,6 +241,10 @@ class Reader {
     }
     if (word == "colortbl") {
       d = Destination::kColorTable;
+      return true;
+    }
+    if (word == "fldinst" && document_) {
+      d = Destination::kFieldInstruction;
       return true;
     }
     if (word == "pntext" || word == "listtext") {  // shown as text; a list item's marker
@@ -355,6 +384,10 @@ class Reader {
 
   void Character(unsigned char c) {
     groupStart_ = false;
+    if (state_.destination == Destination::kFieldInstruction) {
+      instruction_ += static_cast<char>(c);
+      return;
+    }
     if (state_.destination == Destination::kColorTable) {
       if (c == ';') {  // an entry ends; one without components is the automatic colour
         colors_.push_back(definingColor_);
@@ -387,6 +420,10 @@ class Reader {
   bool Showing() const { return state_.destination == Destination::kText; }
 
   void Text(std::string_view utf8) {
+    if (state_.destination == Destination::kFieldInstruction) {
+      instruction_ += utf8;  // escaped characters of the instruction
+      return;
+    }
     if (!Showing()) return;
     FlushBytes();
     FlushSurrogate();
@@ -444,6 +481,7 @@ class Reader {
     format.underline = state_.underline;
     if (state_.color > 0 && static_cast<std::size_t>(state_.color) < colors_.size())
       format.color = colors_[static_cast<std::size_t>(state_.color)];
+    format.link = state_.link;
     return format;
   }
 
@@ -523,6 +561,7 @@ class Reader {
   RichParagraph paragraph_;
   std::string listMarker_;
   int paragraphLevel_ = 0;
+  std::string instruction_;  // the field instruction being read
 
   std::string out_;
   std::string pendingBytes_;  // code-page bytes not yet converted (a multi-byte character may span escapes)

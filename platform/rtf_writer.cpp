@@ -87,10 +87,30 @@ class Writer {
     }
     out_ += ' ';
     for (const RichTextRun& run : paragraph.runs) {
-      Format(run.format);
-      Text(run.text);
+      if (run.format.link.empty()) {
+        Format(run.format);
+        Text(run.text);
+      } else {
+        Link(run);
+      }
     }
     out_ += "\\par\r\n";
+  }
+
+  // A link is a hyperlink field of its own; the formats switched inside it
+  // end with its group.
+  void Link(const RichTextRun& run) {
+    out_ += "{\\field{\\*\\fldinst{HYPERLINK \"";
+    std::string address;
+    for (char c : run.format.link)
+      if (c != '"' && static_cast<unsigned char>(c) >= 0x20) address += c;
+    Text(address);
+    out_ += "\" }}{\\fldrslt{";
+    const RichTextFormat outside = format_;
+    Format(run.format);
+    Text(run.text);
+    format_ = outside;
+    out_ += "}}}";
   }
 
   void Format(const RichTextFormat& f) {

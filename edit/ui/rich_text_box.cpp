@@ -194,10 +194,29 @@ void RichTextBox::keyPressEvent(QKeyEvent* event) {
   } else if (event->matches(QKeySequence::Underline)) {
     ToggleUnderline();
   } else {
+    if (!event->text().isEmpty() && event->text().front().isPrint()) LeaveLinkEnd();
     QTextEdit::keyPressEvent(event);
     return;
   }
   event->accept();
+}
+
+// Text typed at the end of a link is no part of it and does not look like it.
+void RichTextBox::LeaveLinkEnd() {
+  QTextCursor cursor = textCursor();
+  const QTextCharFormat format = cursor.charFormat();
+  if (cursor.hasSelection() || !format.isAnchor()) return;
+  if (!cursor.atBlockEnd()) {
+    QTextCursor next = cursor;
+    next.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    if (next.charFormat().isAnchor() && next.charFormat().anchorHref() == format.anchorHref()) return;
+  }
+  QTextCharFormat plain = format;
+  for (int property : {QTextFormat::IsAnchor, QTextFormat::AnchorHref, QTextFormat::TextUnderlineStyle,
+                       QTextFormat::ForegroundBrush})
+    plain.clearProperty(property);
+  cursor.setCharFormat(plain);
+  setTextCursor(cursor);
 }
 
 void RichTextBox::resizeEvent(QResizeEvent* event) {

@@ -55,6 +55,7 @@ class RichTextBox : public QTextEdit {
   void ChooseColor();
   void UpdateBar();
   void MergeFormat(const QTextCharFormat& format);
+  void LeaveLinkEnd();
 
   QToolBar* bar_;
   QAction* bold_;

@@ -25,6 +25,10 @@ QTextCharFormat CharFormat(const platform::RichTextFormat& format) {
   if (format.italic) f.setFontItalic(true);
   if (format.underline) f.setFontUnderline(true);
   if (format.color) f.setForeground(QColor::fromRgb(static_cast<QRgb>(*format.color)));
+  if (!format.link.empty()) {
+    f.setAnchor(true);
+    f.setAnchorHref(QString::fromStdString(format.link));
+  }
   return f;
 }
 
@@ -35,6 +39,7 @@ platform::RichTextFormat RichFormat(const QTextCharFormat& f) {
   format.underline = f.fontUnderline();
   if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
     format.color = static_cast<std::uint32_t>(f.foreground().color().rgb() & 0xFFFFFFu);
+  if (f.isAnchor()) format.link = f.anchorHref().toStdString();
   return format;
 }
 

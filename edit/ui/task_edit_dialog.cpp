@@ -324,8 +324,10 @@ bool TaskEditDialog::eventFilter(QObject* watched, QEvent* event) {
       if (watched != edit->viewport() || edit->textCursor().hasSelection()) continue;
       const QTextCursor at = edit->cursorForPosition(static_cast<QMouseEvent*>(event)->position().toPoint());
       const QString plain = edit->toPlainText();
-      const std::string link =
+      std::string link =
           text_links::LinkAt(plain.toStdString(), plain.left(at.position()).toStdString().size());
+      // A hyperlink of the rich text opens its address.
+      if (link.empty()) link = edit->anchorAt(static_cast<QMouseEvent*>(event)->position().toPoint()).toStdString();
       if (link.empty()) break;
       if (id == kDescription) model_->OnDescriptionLink(link); else model_->OnResolutionLink(link);
       return true;

@@ -44,7 +44,7 @@ TEST(RtfRoundTrip, SamplesGiveTheirFormatting) {
        "* 0 [|Second point]\n"
        "[|\tIndented with a tab\nand a line break.]\n"},
       {"richedit-link.rtf",
-       "[|See ][u#0000ff|the policy][| and the {braces} and a back\\slash.]\n"
+       "[|See ][u#0000ff@https://example.com/policy?a=1&b=2|the policy][| and the {braces} and a back\\slash.]\n"
        "[|Picture skipped.]\n"},
       {"broken-unclosed.rtf", "[|Text before the end of the file ][b|bold]\n"},
       {"plain-not-rtf.rtf", nullptr},

@@ -43,6 +43,7 @@ inline std::string Describe(const platform::RichDocument& document) {
         std::snprintf(hex, sizeof hex, "#%06x", static_cast<unsigned>(*run.format.color));
         out += hex;
       }
+      if (!run.format.link.empty()) out += "@" + run.format.link;
       out += "|" + run.text + "]";
     }
     out += "\n";

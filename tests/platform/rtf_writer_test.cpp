@@ -33,6 +33,12 @@ RichTextFormat Colored(std::uint32_t rgb) {
   return f;
 }
 RichTextFormat Red() { return Colored(0xFF0000u); }
+RichTextFormat Linked(std::string address) {
+  RichTextFormat f;
+  f.underline = true;
+  f.link = std::move(address);
+  return f;
+}
 RichTextRun R(std::string text, RichTextFormat format = {}) { return {std::move(text), format}; }
 
 RichParagraph Para(std::vector<RichTextRun> runs, RichListKind list = RichListKind::kNone, int level = 0) {
@@ -54,6 +60,10 @@ TEST(RtfWriter, WritesEachKindOfTextAndFormat) {
       {"colour",
        {{Para({R("red", Red()), R("blue", Colored(0x0000FFu)), R("red", Red())})}}, 1252,
        {"{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}", "\\cf1 red\\cf2 blue\\cf1 red"}, "redbluered\n"},
+      {"link",
+       {{Para({R("see "), R("the policy", Linked("https://example.com/a?b=1&c={2}")), R(" now")})}}, 1252,
+       {"see {\\field{\\*\\fldinst{HYPERLINK \"https://example.com/a?b=1&c=\\{2\\}\" }}{\\fldrslt{\\ul the policy}}} now"},
+       "see the policy now\n"},
       {"escapes", {{Para({R("a\\b{c}")})}}, 1252, {"a\\\\b\\{c\\}"}, "a\\b{c}\n"},
       {"tab and line", {{Para({R("a\tb\nc")})}}, 1252, {"a\\tab b\\line c"}, "a\tb\nc\n"},
       {"paragraphs", {{Para({R("one")}), Para({}), Para({R("three")})}}, 1252,

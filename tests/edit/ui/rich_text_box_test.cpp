@@ -142,3 +142,16 @@ TEST(RichTextBox, PastedRichTextKeepsOnlyWhatIsStored) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RichTextBox, ALinkKeepsItsAddressAndTextTypedAfterItIsNoLink) {
+  RichTextBox box;
+  box.SetStoredText("{\\rtf1 See {\\field{\\*\\fldinst{HYPERLINK \"https://example.com/a\" }}{\\fldrslt{\\ul the policy}}}\\par}");
+  box.show();
+  QTest::keyClick(&box, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(&box, " now");
+  EXPECT_EQ(DescribeStored(box.StoredText()), "[|See ][u@https://example.com/a|the policy][| now]\n");
+}
+
+}  // namespace
