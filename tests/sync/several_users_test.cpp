@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -113,8 +114,9 @@ class SeveralUsersTest : public ::testing::Test {
   }
   // Every table of the client file passes the check (which first mends what
   // a writer cut short left, as every open does).
-  void ExpectTablesPass(const std::string& base, const std::string& when) {
-    for (const char* table : kTables) {
+  void ExpectTablesPass(const std::string& base, const std::string& when,
+                        const std::vector<std::string>& tables = {std::begin(kTables), std::end(kTables)}) {
+    for (const std::string& table : tables) {
       const Finished r = RunProcess(DbfProgram(), {"check", base + table + ".dbf"}, Scratch());
       EXPECT_EQ(r.status, 0) << when << ": " << table << ".dbf: " << r.out << r.err;
     }
@@ -228,8 +230,9 @@ TEST_F(SeveralUsersTest, KilledAtEveryStepOfItsWritesLeavesConsistentTables) {
         break;
       }
       const std::string when = "killed at step " + std::to_string(step);
-      ExpectTablesPass(workMaster, when);
-      ExpectTablesPass(workOther, when);
+      // The tables the operation writes.
+      ExpectTablesPass(workMaster, when, {"ts", "an"});
+      ExpectTablesPass(workOther, when, {"ts"});
       EXPECT_EQ(FileNames(work), files) << when << ": files left behind or lost";
       const Finished again = RunProcess(IssuesProgram(), args, Scratch());
       EXPECT_EQ(again.status, 0) << when << ", run again: " << again.err;
