@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -18,6 +19,7 @@
 #include "platform/date_time.h"
 #include "platform/ini_file.h"
 #include "sync/copy_notifications.h"
+#include "sync/table_hold.h"
 #include "sync/task_copy.h"
 #include "window/user_text.h"
 #include "xbase/file_io.h"
@@ -36,6 +38,21 @@ int Fail(std::ostream& err, const std::string& message) {
 int Usage(std::ostream& err, const std::string& message) {
   err << kProgramName << ": " << message << '\n';
   return 2;
+}
+
+// Copy and sync wait for tables other users hold, and say so.
+task_sync::TableWait WaitSaying(int seconds, std::ostream& err) {
+  task_sync::TableWait wait;
+  wait.limit = std::chrono::seconds(seconds);
+  wait.onWait = [&err](const std::string& table) {
+    err << "Waiting for another user of " << table << "..." << std::endl;
+  };
+  return wait;
+}
+
+int Busy(std::ostream& err, const task_sync::TablesBusy& busy) {
+  return Fail(err, "another user kept " + busy.Table() + " for more than " + std::to_string(busy.Limit().count()) +
+                       " s; nothing was changed (try again later, or wait longer with --wait SECONDS)");
 }
 
 bool HasControlCharacters(std::string_view text) {
@@ -284,6 +301,8 @@ int CopyCommand(const CopyOptions& options, std::ostream& out, std::ostream& err
   if (!options.documentMap.empty()) copy.documentMap = &documentMap;
   if (!options.objectMap.empty()) copy.objectMap = &objectMap;
   if (options.annotations) copy.annotationFilter = &*options.annotations;
+  const task_sync::TableWait wait = WaitSaying(options.waitSeconds, err);
+  copy.wait = &wait;
 
   bool viewsNotified = false;
   ScopedHostNotifications notices(&c4, [&](int, long) { viewsNotified = true; }, {});
@@ -293,6 +312,8 @@ int CopyCommand(const CopyOptions& options, std::ostream& out, std::ostream& err
     if (!result.ok) return Fail(err, "cannot copy from " + options.source + " to " + options.destination);
     for (const std::string& line : DescribeCopyResult(result)) out << line << '\n';
     if (viewsNotified) out << "Views changed: open Issues windows of " << options.destination << " reload their tabs.\n";
+  } catch (const task_sync::TablesBusy& busy) {
+    return Busy(err, busy);
   } catch (const std::exception& e) {
     return Fail(err, std::string("copy stopped: ") + e.what());
   }
@@ -357,7 +378,11 @@ int SyncCommand(const SyncOptions& options, std::ostream& out, std::ostream& err
   c4.errOff = 1;
   TaskSyncResult result;
   try {
-    result = TaskCopy::SyncIssues(&c4, TablePath(options.copy, "ts"), TablePath(options.master, "ts"), lastSync);
+    const task_sync::TableWait wait = WaitSaying(options.waitSeconds, err);
+    result =
+        TaskCopy::SyncIssues(&c4, TablePath(options.copy, "ts"), TablePath(options.master, "ts"), lastSync, &wait);
+  } catch (const task_sync::TablesBusy& busy) {
+    return Busy(err, busy);
   } catch (const std::exception& e) {
     return Fail(err, std::string("sync stopped: ") + e.what());
   }

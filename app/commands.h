@@ -45,6 +45,9 @@ struct ShowOptions {
 int ViewsCommand(const ShowOptions& options, std::ostream& out, std::ostream& err);
 int TypesCommand(const ShowOptions& options, std::ostream& out, std::ostream& err);
 
+// How long copy and sync wait, by default, for tables that other users hold.
+inline constexpr int kDefaultWaitSeconds = 60;
+
 struct CopyOptions {
   std::string source;
   std::string destination;
@@ -57,6 +60,7 @@ struct CopyOptions {
   std::string documentMap;        // CSV file, or empty
   std::string objectMap;          // CSV file, or empty
   std::string userRecord;         // "TYPE:NUMBER", or empty for "U:<USER>"
+  int waitSeconds = kDefaultWaitSeconds;  // for tables other users hold
 };
 int CopyCommand(const CopyOptions& options, std::ostream& out, std::ostream& err);
 
@@ -65,6 +69,7 @@ struct SyncOptions {
   std::string master;
   std::string lastSync;  // ISO 8601 UTC
   std::string user;      // precheck: who reads the report (names, types); empty: login name
+  int waitSeconds = kDefaultWaitSeconds;  // sync: for tables other users hold
 };
 int PrecheckCommand(const SyncOptions& options, std::ostream& out, std::ostream& err);
 int SyncCommand(const SyncOptions& options, std::ostream& out, std::ostream& err);

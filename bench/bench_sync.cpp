@@ -17,7 +17,6 @@
 #include "bench/support/ratio_report.h"
 #include "bench/support/temp_folder.h"
 #include "platform/date_time.h"
-#include "sync/staged_tables.h"
 #include "sync/task_copy.h"
 #include "xbase/codebase.h"
 
@@ -159,26 +158,6 @@ void BM_Sync(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(rows);
 }
 
-// What the all-or-nothing promise costs a sync: staging both tables (copying
-// their three files aside) and putting them back in place, with no change
-// in between. BM_Sync includes this work.
-void BM_StageTables(benchmark::State& state) {
-  const auto rows = static_cast<std::uint64_t>(state.range(0));
-  const SyncTables& pristine = SyncTablesOf(rows);
-  const std::string master = Folder().File("staged-masterts.dbf"), copy = Folder().File("staged-copyts.dbf");
-  for (auto _ : state) {
-    state.PauseTiming();
-    CopyTable(pristine.master, master);
-    CopyTable(pristine.copy, copy);
-    state.ResumeTiming();
-    task_sync::StagedTables staged;
-    benchmark::DoNotOptimize(staged.Stage(copy));
-    benchmark::DoNotOptimize(staged.Stage(master));
-    staged.Commit();
-  }
-  state.counters["records"] = static_cast<double>(rows);
-}
-
 // Seeks every issue of each side in the other and reads its four stamps.
 long MatchWalk(DATA4* from, DATA4* to) {
   static constexpr const char* kStamps[] = {"kxdated", "kxdater", "modifiedon", "clearedon"};
@@ -297,7 +276,6 @@ constexpr int kSmall = 10'000;
 constexpr int kLarge = 100'000;
 
 BENCHMARK(BM_Sync)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StageTables)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineMatchWalk)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Copy)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineRecordCopy)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -315,8 +293,6 @@ int main(int argc, char** argv) {
       {
           {"Sync growth, 100k / 10k", "BM_Sync" + large, "BM_Sync" + small, kNLogNGrowth, ""},
           {"Sync heap peak, 100k / 10k", "BM_Sync" + large, "BM_Sync" + small, 0.0, "peak_heap"},
-          {"Staging share of the sync, 100k", "BM_StageTables" + large, "BM_Sync" + large, 0.0, ""},
-          {"Staging share of the sync, 10k", "BM_StageTables" + small, "BM_Sync" + small, 0.0, ""},
           {"Sync / engine match walk, 100k", "BM_Sync" + large, "BM_EngineMatchWalk" + large, 0.0, ""},
           {"Sync / engine match walk, 10k", "BM_Sync" + small, "BM_EngineMatchWalk" + small, 0.0, ""},
           {"Copy growth, 100k / 10k", "BM_Copy" + large, "BM_Copy" + small, kNLogNGrowth, ""},

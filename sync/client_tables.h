@@ -1,7 +1,5 @@
 #pragma once
-// The tables of a client file that copying writes, by full path. They are the
-// client file's own files, or the staged copies a copy works on (see
-// sync/staged_tables.h).
+// The tables of a client file that copying writes, by full path.
 
 #include <string>
 

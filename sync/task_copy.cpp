@@ -6,8 +6,9 @@
 #include "host/host_services.h"
 #include "sync/copy_notifications.h"
 #include "sync/issue_copy.h"
+#include "sync/left_staging.h"
 #include "sync/settings_copy.h"
-#include "sync/staged_tables.h"
+#include "sync/table_hold.h"
 
 namespace {
 
@@ -62,16 +63,18 @@ TaskCopyResult TaskCopy::Copy(CODE4* context, const std::string& source, const s
   if (source.empty() || destination.empty()) return result;
   result.ok = true;
 
-  // The destination's tables that this copy writes are staged: they take the
-  // changes only when the whole copy succeeded.
-  const task_sync::ClientTables original = task_sync::ClientTablesAt(destination);
+  // The destination's tables that this copy reads and writes are held
+  // against other users' changes until the copy is done.
+  const task_sync::ClientTables to = task_sync::ClientTablesAt(destination);
   const bool copySettings = options.copyTypes || options.copyViews;
-  task_sync::StagedTables staged;
-  task_sync::ClientTables to = original;
-  if (options.copyIssues || (options.copyTypes && options.replaceTypes)) to.issues = staged.Stage(original.issues);
-  if (options.copyIssues) to.annotations = staged.Stage(original.annotations);
-  if (options.copyTypes && options.replaceTypes) to.documents = staged.Stage(original.documents);
-  if (copySettings) to.settings = staged.Stage(original.settings);
+  std::vector<std::string> held;
+  if (options.copyIssues || (options.copyTypes && options.replaceTypes)) held.push_back(to.issues);
+  if (options.copyIssues) held.push_back(to.annotations);
+  if (options.copyTypes && options.replaceTypes) held.push_back(to.documents);
+  if (copySettings) held.push_back(to.settings);
+  const task_sync::TableWait defaultWait;
+  task_sync::TableHold hold(context, held, options.wait != nullptr ? *options.wait : defaultWait);
+  task_sync::RemoveLeftStaging(to.issues);
 
   if (options.copyIssues) {
     const task_sync::GuidSet copied = task_sync::CopyIssues(context, source, to, options, result);
@@ -81,7 +84,6 @@ TaskCopyResult TaskCopy::Copy(CODE4* context, const std::string& source, const s
     result.viewsChanged =
         task_sync::CopyTypesAndViews(context, source, to, userRecordNumber, userRecordType, options, result);
   }
-  staged.Commit();
   if (result.viewsChanged) NotifyHost(context, kViewsChangedNotification, 0);
   return result;
 }

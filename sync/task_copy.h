@@ -9,12 +9,15 @@
 //
 // Everything here works table to table through rowsets, outside any window.
 // Database errors raise CDBException (store/db_exception.h) and end the
-// operation. Copy and Sync change nothing unless they complete: they work on
-// copies of the tables they write (see sync/staged_tables.h), which replace
-// the originals at the end, so the tables they write must not be open in
-// this process while they run. A path to a missing table gives a
-// rowset without a table, which counts as empty. A record deleted but not
-// yet packed away counts as gone.
+// operation. Copy and Sync change the destination's tables in place, in write
+// batches, while they hold those tables against other users' changes from
+// the first read to the last write (sync/table_hold.h): a change someone
+// else made before is kept, one made meanwhile waits until they are done,
+// and two operations on one table follow each other. An operation cut short
+// (an error, a killed process) keeps what its finished batches wrote; the
+// engine's recovery makes each table consistent again at its next use. A
+// path to a missing table gives a rowset without a table, which counts as
+// empty. A record deleted but not yet packed away counts as gone.
 
 #include <map>
 #include <string>
@@ -22,6 +25,7 @@
 
 struct CODE4;
 namespace custom { class TypeReferenceQuestion; }
+namespace task_sync { struct TableWait; }
 
 // A map from an identifier in the source file to one in the destination
 // (document ids, object ids).
@@ -50,6 +54,10 @@ struct TaskCopyOptions {
   // documents is removed under replaceTypes. Null: nobody can be asked and
   // every type still in use is kept. Not owned.
   custom::TypeReferenceQuestion* typeQuestion = nullptr;
+
+  // How long to wait for destination tables that other users hold, and whom
+  // to tell. Null: up to a minute, telling nobody. Not owned.
+  const task_sync::TableWait* wait = nullptr;
 };
 
 // One thing the copy left out on purpose, with the reason.
@@ -164,7 +172,10 @@ class TaskCopy {
   // empty, either table cannot be opened, or the copy is refused; else true.
   static bool Sync(CODE4* context, const std::string& copyTable, const std::string& masterTable,
                    double lastSync);
-  // The same, with counts and the reason of a refusal.
+  // The same, with counts and the reason of a refusal. Both tables are held
+  // against other users' changes for the whole merge, waiting as `wait`
+  // says (null: up to a minute, telling nobody); throws task_sync::TablesBusy
+  // when one stays held by another user for longer.
   static TaskSyncResult SyncIssues(CODE4* context, const std::string& copyTable, const std::string& masterTable,
-                                   double lastSync);
+                                   double lastSync, const task_sync::TableWait* wait = nullptr);
 };

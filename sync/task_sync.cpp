@@ -9,11 +9,12 @@
 #include "store/codebase_rowset.h"
 #include "sync/field_pairs.h"
 #include "sync/issue_merge.h"
+#include "sync/left_staging.h"
 #include "sync/rowset_batch.h"
 #include "sync/rowset_keys.h"
-#include "sync/staged_tables.h"
 #include "sync/sync_plan.h"
 #include "sync/sync_report.h"
+#include "sync/table_hold.h"
 #include "sync/task_copy.h"
 
 namespace {
@@ -40,7 +41,7 @@ bool SameFile(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, error) && !error;
 }
 
-// Merges what the plan allows; both rowsets stand on staged tables.
+// Merges what the plan allows, in place.
 void Merge(Rowset& copy, Rowset& master, const task_sync::SyncPlan& plan, TaskSyncResult& result) {
   // Both tables change issue after issue: their writes are held and written
   // together at the end. A failed end fails the sync (CDBException).
@@ -77,31 +78,30 @@ bool TaskCopy::Sync(CODE4* context, const std::string& copyTable, const std::str
 }
 
 TaskSyncResult TaskCopy::SyncIssues(CODE4* context, const std::string& copyTable, const std::string& masterTable,
-                                    double lastSync) {
+                                    double lastSync, const task_sync::TableWait* wait) {
   TaskSyncResult result;
   if (copyTable.empty() || masterTable.empty()) return result;
   if (SameFile(copyTable, masterTable)) {
     result.refusal = kSameFileRefusal;
     return result;
   }
-  task_sync::StagedTables staged;
-  const std::string copyPath = staged.Stage(copyTable);
-  const std::string masterPath = staged.Stage(masterTable);
-  {
-    Rowset copy(context, copyPath, "T1");
-    Rowset master(context, masterPath, "T1");
-    // A table that cannot be opened is not an empty one: merging against it
-    // would delete the master's issues, so nothing is done.
-    if (!copy.IsOpen() || !master.IsOpen()) return result;
-    const task_sync::SyncPlan plan = task_sync::PlanSync(copy, master, lastSync);
-    result.withoutIdentifier = plan.withoutIdentifier;
-    if (!plan.refusal.empty()) {
-      result.refusal = plan.refusal;
-      return result;
-    }
-    Merge(copy, master, plan, result);
+  // Both tables stay held from the plan's first read to the merge's last
+  // write: nobody else's change comes between.
+  const task_sync::TableWait defaultWait;
+  const task_sync::TableHold hold(context, {copyTable, masterTable}, wait != nullptr ? *wait : defaultWait);
+  for (const std::string& table : {copyTable, masterTable}) task_sync::RemoveLeftStaging(table);
+  Rowset copy(context, copyTable, "T1");
+  Rowset master(context, masterTable, "T1");
+  // A table that cannot be opened is not an empty one: merging against it
+  // would delete the master's issues, so nothing is done.
+  if (!copy.IsOpen() || !master.IsOpen()) return result;
+  const task_sync::SyncPlan plan = task_sync::PlanSync(copy, master, lastSync);
+  result.withoutIdentifier = plan.withoutIdentifier;
+  if (!plan.refusal.empty()) {
+    result.refusal = plan.refusal;
+    return result;
   }
-  staged.Commit();
+  Merge(copy, master, plan, result);
   result.ok = true;
   return result;
 }

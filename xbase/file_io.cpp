@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "xbase/error.h"
+#include "xbase/fault_injection.h"
 
 namespace xbase {
 namespace {
@@ -49,6 +50,7 @@ std::unique_ptr<BlockFile> BlockFile::Open(const std::string& path, bool writabl
 }
 
 std::unique_ptr<BlockFile> BlockFile::Create(const std::string& path) {
+  fault::Step();
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw Error(kErrCreate, "cannot create " + path + ": " + Reason());
   return std::unique_ptr<BlockFile>(new BlockFile(fd, path, true, 0));
@@ -112,6 +114,7 @@ void BlockFile::Write(std::uint64_t offset, const void* buffer, std::size_t n) {
 }
 
 void BlockFile::WriteToFile(std::uint64_t offset, const char* data, std::size_t n) {
+  fault::Step();
   std::size_t done = 0;
   while (done < n) {
     ssize_t r = ::pwrite(fd_, data + done, n - done, static_cast<off_t>(offset + done));
@@ -197,6 +200,7 @@ void BlockFile::WriteHeld() {
 }
 
 void BlockFile::WriteVectorToFile(std::uint64_t offset, std::vector<iovec>& parts, std::size_t total) {
+  fault::Step();
   std::size_t done = 0;
   std::size_t index = 0;
   while (done < total) {
@@ -218,6 +222,13 @@ void BlockFile::WriteVectorToFile(std::uint64_t offset, std::vector<iovec>& part
   diskSize_ = std::max(diskSize_, offset + total);
 }
 
+void BlockFile::DropHeld() {
+  held_.clear();
+  heldBytes_ = 0;
+  heldEnd_ = 0;
+  holding_ = false;
+}
+
 void BlockFile::FlushWrites() {
   WriteHeld();
   holding_ = false;
@@ -225,6 +236,7 @@ void BlockFile::FlushWrites() {
 
 void BlockFile::Truncate(std::uint64_t size) {
   WriteHeld();
+  fault::Step();
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
     throw Error(kErrWrite, "cannot truncate " + path_ + ": " + Reason());
   }
@@ -233,6 +245,7 @@ void BlockFile::Truncate(std::uint64_t size) {
 
 void BlockFile::Sync() {
   WriteHeld();
+  fault::Step();
   ::fdatasync(fd_);
 }
 
@@ -260,6 +273,7 @@ void BlockFile::RefreshSize() {
 
 void BlockFile::RenameTo(const std::string& path) {
   WriteHeld();
+  fault::Step();
   if (::rename(path_.c_str(), path.c_str()) != 0) {
     throw Error(kErrWrite, "cannot move " + path_ + " to " + path + ": " + Reason());
   }

@@ -93,6 +93,10 @@ class BlockFile {
   // written stays held, so a later flush can try again.
   void FlushWrites();
   bool Holding() const { return holding_; }
+  // Forgets what is held back without writing it: for an owner that could
+  // not write an earlier file of the same change, and must not let the
+  // later ones go out alone (the destructor would write them).
+  void DropHeld();
   // Bytes held back in memory.
   std::size_t HeldBytes() const { return heldBytes_; }
 

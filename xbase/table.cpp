@@ -112,7 +112,11 @@ Table::~Table() {
     Settle();
   } catch (const Error&) {
     // Closing cannot report; EndBatch and every change outside a batch
-    // already wrote or reported what they changed.
+    // already wrote or reported what they changed. What a failed write left
+    // held goes nowhere: written after the file that failed (records without
+    // their memo blocks) it would damage the table. The change mark stays
+    // set, and the next open mends the rest.
+    for (BlockFile* file : FilesInWriteOrder()) file->DropHeld();
   }
   auto& registry = Registry();
   auto it = registry.find(RegistryKey(path_));

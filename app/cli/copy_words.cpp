@@ -36,6 +36,8 @@ void AddCopyWords(WordRegistry& words) {
       ->check(CLI::ExistingFile);
   copyCmd->add_option("--user-record", copy.userRecord, "the per-user settings record, TYPE:NUMBER");
   copyCmd->add_option("--user", copy.user, "user whose record U:<USER> is used without --user-record");
+  copyCmd->add_option("--wait", copy.waitSeconds, "seconds to wait for tables other users hold (default 60)")
+      ->check(CLI::Range(0, 86400));
 
   auto isoCheck = CLI::Validator(
       [](std::string& text) {
@@ -60,6 +62,8 @@ void AddCopyWords(WordRegistry& words) {
   syncCmd->add_option("COPY", sync.copy)->required();
   syncCmd->add_option("MASTER", sync.master)->required();
   syncCmd->add_option("--last-sync", sync.lastSync)->required()->check(isoCheck);
+  syncCmd->add_option("--wait", sync.waitSeconds, "seconds to wait for tables other users hold (default 60)")
+      ->check(CLI::Range(0, 86400));
 }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "client_files.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -124,6 +125,32 @@ std::vector<std::string> CheckClientFile(const std::string& basePath) {
     }
   }
   return problems;
+}
+
+std::map<std::string, std::vector<Fields>> RecordsOf(CODE4& c4, const std::vector<std::string>& clientFiles) {
+  std::map<std::string, std::vector<Fields>> records;
+  for (const std::string& base : clientFiles) {
+    for (const char* suffix : {"ts", "an"}) records[base + suffix + ".dbf"] = AllRecords(c4, base + suffix + ".dbf");
+  }
+  return records;
+}
+
+void ExpectIntactAfterFailure(CODE4& c4, const std::string& folder, const std::map<std::string, std::string>& before,
+                              const std::vector<std::string>& clientFiles,
+                              const std::map<std::string, std::vector<Fields>>& recordsBefore) {
+  std::vector<std::string> namesBefore, namesAfter;
+  for (const auto& [name, bytes] : before) namesBefore.push_back(name);
+  for (const auto& [name, bytes] : Snapshot(folder)) namesAfter.push_back(name);
+  EXPECT_EQ(namesAfter, namesBefore) << "files left behind or lost";
+  for (const std::string& base : clientFiles) EXPECT_EQ(CheckClientFile(base), std::vector<std::string>{}) << base;
+  for (const auto& [table, records] : recordsBefore) {
+    std::vector<std::string> guids;
+    for (const Fields& record : AllRecords(c4, table)) guids.push_back(record.at("kxguid"));
+    for (const Fields& record : records) {
+      EXPECT_NE(std::find(guids.begin(), guids.end(), record.at("kxguid")), guids.end())
+          << table << ": " << record.at("kxguid") << " is gone";
+    }
+  }
 }
 
 }  // namespace sync_test

@@ -48,6 +48,18 @@ std::string ReadSettings(CODE4& c4, const std::string& basePath, char type, cons
 // or left behind.
 std::map<std::string, std::string> Snapshot(const std::string& folder);
 
+// What a copy or sync that failed half-way must leave under `folder`, whose
+// snapshot before it was `before`: the same files (none left behind, none
+// lost), every table of `clientFiles` (base paths) consistent when next
+// opened, and every record that was there before (by kxguid) still there.
+// Records written before the failure may stay: the destination is changed
+// in place.
+void ExpectIntactAfterFailure(CODE4& c4, const std::string& folder, const std::map<std::string, std::string>& before,
+                              const std::vector<std::string>& clientFiles,
+                              const std::map<std::string, std::vector<Fields>>& recordsBefore);
+// Every record of each issue and annotation table of the client files, by table path.
+std::map<std::string, std::vector<Fields>> RecordsOf(CODE4& c4, const std::vector<std::string>& clientFiles);
+
 // What the engine's consistency check finds wrong with the four tables of a
 // client file; empty when all is well.
 std::vector<std::string> CheckClientFile(const std::string& basePath);

@@ -366,10 +366,12 @@ TEST_F(TaskCopyTest, AFailedWriteAtTheEndOfARunFailsTheCopy) {
   withAnnotations.overwriteExisting = true;
   withAnnotations.annotationFilter = &everything;
   const auto before = sync_test::Snapshot(dir.path().string());
+  const auto recordsBefore = sync_test::RecordsOf(c4, {source, destination});
   EXPECT_EQ(failureUnder(issueFiles, withAnnotations).rfind("[Quorvane] [CodeBaseRowset] ", 0), 0u);
-  // The failed copy changed nothing: not the issues written before the
-  // annotations failed, and no staged file is left behind.
-  EXPECT_TRUE(sync_test::Snapshot(dir.path().string()) == before);
+  // The copy changes the destination in place: the issues' run written
+  // before the annotations failed stays, no file is left behind, both files
+  // are consistent when next opened, and nothing that was there is lost.
+  sync_test::ExpectIntactAfterFailure(c4, dir.path().string(), before, {source, destination}, recordsBefore);
 }
 
 // An issue without an identifier could never be found in the destination
