@@ -3,12 +3,17 @@
 // exits with 2.
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <iostream>
 #include <string>
 
 #include "xbase/cli/commands.h"
 
 int main(int argc, char** argv) {
+  // A file that may not grow further (a size limit set for the process)
+  // fails its write as a full disk does, with a message, instead of ending
+  // the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   CLI::App app{"Looks into and maintains xBase tables (.dbf with .fpt and .cdx)", "papyrel-dbf"};
   app.require_subcommand(1);
   std::string file, tag, filter, format = "csv", expression;
