@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "custom/column_names.h"
 #include "custom/issue_types.h"
 #include "edit/edit_rights.h"
 #include "grid/data_set.h"
@@ -72,7 +73,7 @@ grid::Menu SettingsMenu() {
   for (unsigned id = 57379; id <= 57409; ++id) {
     const std::string field = ShowColumnField(id);
     if (field.empty()) continue;
-    columns.push_back({id, field, {}});
+    columns.push_back({id, custom::GetColumnDisplayStringFromColumnString(field), {}});
   }
   return {{0,
            "&Settings",

@@ -54,6 +54,7 @@ IssuePageGrid::IssuePageGrid(CKXTaskManager& manager, const CKXTaskPage& page, Q
   setup.viewId = view.id;
   setup.columns = Given(view.columns);
   setup.filter = view.filter;
+  viewFilter_ = view.filter;
   setup.grouping = view.grouping;
   setup.sort = view.sort;
   setup.viewIndex = view.index;
@@ -85,7 +86,15 @@ void IssuePageGrid::ApplySortAndGrouping(const std::string& sort, const std::str
 
 void IssuePageGrid::ReloadAssignees() { browse_->ReloadAssigneeList(); }
 void IssuePageGrid::ReloadIssueTypes() { browse_->ReloadTypeList(); }
-void IssuePageGrid::ReapplyFilter(const std::string& filter) { browse_->ApplyFilter(filter); }
+void IssuePageGrid::ReapplyFilter(const std::string& expandedFilter) {
+  browse_->ApplyFilter(expandedFilter);
+  browse_->RefreshData();
+}
+
+std::optional<std::string> IssuePageGrid::ChangedViewFilter() const {
+  if (!handler_ || handler_->Texts().filter == viewFilter_) return std::nullopt;
+  return handler_->Texts().filter;
+}
 
 void IssuePageGrid::SetAlternateColor(unsigned long colour) {
   SetTaskCustEnvAlternateColor(colour, browse_.get());
