@@ -98,7 +98,7 @@ void MainWindow::BuildMenus() {
   switchUser_ = file->addAction("Switch &User...", this, &MainWindow::OnSwitchUser);
   file->addSeparator();
   QAction* quit = file->addAction("E&xit", this, &QWidget::close);
-  quit->setShortcut(QKeySequence::Quit);
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(file, &QMenu::aboutToShow, this, &MainWindow::RebuildRecentMenu);
   RebuildRecentMenu();
 

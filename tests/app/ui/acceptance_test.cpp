@@ -271,7 +271,13 @@ TEST_F(Acceptance, DrillDownAndADocumentLinkSelectTheIssuesDocument) {
   ASSERT_GE(document, 0);
 
   ClickRow(row);
-  ChooseFromMenuBar("Edit", "Drill Down");
+  {
+    QMenu* edit = ClickMenuBar("Edit");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(MenuItem(*edit, "Drill Down")->isEnabled()) << "row " << row << " has document " << docid;
+    ClickMenuItem(*edit, "Drill Down");
+  }
+  QApplication::processEvents();  // the host selects the document once the grid is done
   ASSERT_EQ(Window().DocumentList()->selectedItems().size(), 1);
   EXPECT_EQ(Window().DocumentList()->currentRow(), document);
 
@@ -280,6 +286,7 @@ TEST_F(Acceptance, DrillDownAndADocumentLinkSelectTheIssuesDocument) {
   PopupMenuChoice choice({"Drill Down"});
   RightClickRow(row);
   EXPECT_TRUE(choice.Chosen());
+  QApplication::processEvents();
   ASSERT_EQ(Window().DocumentList()->selectedItems().size(), 1);
   EXPECT_EQ(Window().DocumentList()->currentRow(), document);
 }
@@ -360,6 +367,7 @@ TEST_F(Acceptance, AFileThatBlocksCustomisingDisablesWhatItBlocks) {
   std::ofstream(settings, std::ios::binary) << text;
   std::string error;
   ASSERT_TRUE(program->Open(QString::fromStdString(base), &error)) << error;
+  QApplication::processEvents();  // the new Issues window is laid out
 
   QMenu* issues = ClickMenuBar("Issues");
   ASSERT_TRUE(issues->isVisible());
@@ -377,7 +385,7 @@ TEST_F(Acceptance, AFileThatBlocksCustomisingDisablesWhatItBlocks) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, tabs->mapTo(Window().Issues(), at), tabs->mapToGlobal(at));
     QApplication::sendEvent(Window().Issues(), &event);
     EXPECT_TRUE(choice.Done());
-    EXPECT_FALSE(choice.Missing());
+    EXPECT_FALSE(choice.Missing()) << choice.Seen().join(", ").toStdString();
     EXPECT_FALSE(choice.Enabled());
   }
 }

@@ -116,6 +116,7 @@ class PopupMenuChoice {
             for (QAction* action : menu->actions())
               if (!action->isSeparator() && ShownText(action->text()) == path[depth]) found = action;
             if (!found) {
+              for (QAction* action : menu->actions()) seen_ << ShownText(action->text());
               missing_ = true;
               menu->close();
               return true;
@@ -140,8 +141,11 @@ class PopupMenuChoice {
   bool Done() const { return step_.Done(); }
   bool Missing() const { return missing_; }
   bool Enabled() const { return enabled_; }
+  // The items of the menu that lacked the one asked for.
+  const QStringList& Seen() const { return seen_; }
 
  private:
+  QStringList seen_;
   bool missing_ = false;
   bool enabled_ = false;
   UiStep step_;
