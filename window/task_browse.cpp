@@ -271,7 +271,7 @@ void CKXTaskBrowse::AddMenuItems(grid::Menu& menu) {
   menu.insert(menu.end(), settings.begin(), settings.end());
   CustomizeMenu(menu, customisations_, 2);
   CustomizeMenu(menu, customisations_, 1);
-  grid::CSelectBrowse::AddMenuItems(menu);
+  grid::CSelectBrowse::AddBodyMenuItems(menu, 0);  // the base's items, not this grid's body menu again
 }
 
 bool CKXTaskBrowse::OnUpdateCommand(unsigned id, grid::CommandUI& ui) {

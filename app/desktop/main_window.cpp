@@ -111,8 +111,8 @@ void MainWindow::BuildMenus() {
   newIssue_ = issues->addAction(style()->standardIcon(QStyle::SP_FileIcon), "&New Issue...", this,
                                 &MainWindow::NewIssue);
   newIssue_->setObjectName("newIssueAction");
-  // The grids' menus show New Issue as Ctrl+I too.
-  newIssue_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+  // Ctrl+I, as the grids' menus show it; the desktop's usual Ctrl+N works too.
+  newIssue_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_I), QKeySequence(QKeySequence::New)});
   QAction* newIssue = newIssue_;
   issues->addSeparator();
   customizeViews_ = issues->addAction("Customize &Views...", this, [this] { if (issues_) issues_->CustomizeViews(); });

@@ -100,6 +100,7 @@ TEST_F(Acceptance, TheEditMenuOpensByClickAndByAltE) {
       if (!action->isSeparator()) items << ShownText(action->text());
     EXPECT_EQ(items.mid(0, 7).join(QChar(0x7c)).toStdString(),
                 "New Issue|Edit Issue|Delete Issue|Drill Down|Send As Email...|Complete|Clear");
+    for (const QString& item : items) EXPECT_EQ(items.count(item), 1) << item.toStdString() << " shown once";
     if (opening == 0) first = items;
     EXPECT_EQ(items, first);
     edit->close();
@@ -133,6 +134,10 @@ TEST_F(Acceptance, NewIssueOpensAnEditorOnTheFirstRequestFromEveryPlace) {
       {"Ctrl+I", [](Acceptance& t) {
          t.FocusGrid();
          QTest::keyClick(&t.GridView(), Qt::Key_I, Qt::ControlModifier);
+       }},
+      {"Ctrl+N", [](Acceptance& t) {
+         t.FocusGrid();
+         QTest::keyClick(&t.GridView(), Qt::Key_N, Qt::ControlModifier);
        }},
       {"Issues menu", [](Acceptance& t) { t.ChooseFromMenuBar("Issues", "New Issue..."); }},
       {"Edit menu", [](Acceptance& t) { t.ChooseFromMenuBar("Edit", "New Issue"); }},
