@@ -148,6 +148,7 @@ TEST_F(Acceptance, NewIssueOpensAnEditorOnTheFirstRequestFromEveryPlace) {
        }},
       {"insert row double-click", [](Acceptance& t) {
          const QModelIndex insert = t.GridView().Model().IndexOf(grid::kInsertRow, 1);
+         QTest::mouseClick(t.GridView().viewport(), Qt::LeftButton, {}, t.GridView().visualRect(insert).center());
          QTest::mouseDClick(t.GridView().viewport(), Qt::LeftButton, {}, t.GridView().visualRect(insert).center());
        }},
   };
@@ -171,6 +172,9 @@ TEST_F(Acceptance, OpenIssueByDoubleClickEnterOrEditIssueShowsThatIssue) {
   };
   const std::vector<Way> ways = {
       {"double-click", [](Acceptance& t, long row) {
+         // A double-click is a click and then the double-click event, as the
+         // window system delivers it (QTest's double-click sends no first press).
+         t.ClickRow(row);
          QTest::mouseDClick(t.GridView().viewport(), Qt::LeftButton, {}, t.RowPoint(row));
        }},
       {"Enter", [](Acceptance& t, long row) {
@@ -186,13 +190,14 @@ TEST_F(Acceptance, OpenIssueByDoubleClickEnterOrEditIssueShowsThatIssue) {
   long row = 5;
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
+    const std::string expected = FieldAt(row, "subject") + " / " + FieldAt(row, "id");
     way.act(*this, row);
     QApplication::processEvents();
     const auto editors = Editors();
     ASSERT_EQ(editors.size(), 1u) << "the editor shows on the first request";
     auto* subject = qobject_cast<QLineEdit*>(editors[0]->ControlWidget(task_edit::kSubject));
     ASSERT_NE(subject, nullptr);
-    EXPECT_EQ(subject->text().toStdString(), FieldAt(row, "subject"));
+    EXPECT_EQ(subject->text().toStdString() + " / " + Field(GridView().Grid().GetCurrentRecord(), "id"), expected);
     CancelEditor(*editors[0]);
     row += 2;
   }
