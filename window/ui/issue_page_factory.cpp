@@ -61,6 +61,8 @@ IssuePageGrid::IssuePageGrid(CKXTaskManager& manager, const CKXTaskPage& page, Q
   setup.shared = view.shared != 0;
   handler_ = EquipTaskBrowse(*browse, *browse, setup);
   if (!handler_) return;
+  // A click on a document link goes to the handler (the page keeps it).
+  browse->SetCommandHandler(handler_.get());
   browse->SetProcess(process_.get());
   browse_ = std::move(browse);
   view_ = new TaskGridView(*browse_, &stack);

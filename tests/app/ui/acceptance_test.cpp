@@ -291,6 +291,18 @@ TEST_F(Acceptance, DrillDownAndADocumentLinkSelectTheIssuesDocument) {
   ASSERT_EQ(Window().DocumentList()->selectedItems().size(), 1);
   EXPECT_EQ(Window().DocumentList()->currentRow(), document);
 
+  // A click on the row's document link does the same.
+  Window().DocumentList()->clearSelection();
+  int linkColumn = -1;
+  for (int column = 0; column < GridView().Model().columnCount() && linkColumn < 0; ++column)
+    if (!GridView().isColumnHidden(column) && GridView().Model().IndexOf(row, column).data(grid::ui::LinkRole).toBool())
+      linkColumn = column;
+  ASSERT_GE(linkColumn, 0) << "the Document column shows a link";
+  QTest::mouseClick(GridView().viewport(), Qt::LeftButton, {}, RowPoint(row, linkColumn));
+  QApplication::processEvents();
+  ASSERT_EQ(Window().DocumentList()->selectedItems().size(), 1);
+  EXPECT_EQ(Window().DocumentList()->currentRow(), document);
+
   // The context menu's Drill Down does the same after another document was chosen.
   Window().DocumentList()->clearSelection();
   PopupMenuChoice choice({"Drill Down"});
