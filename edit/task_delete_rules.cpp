@@ -50,7 +50,9 @@ Verdict DecideIssueDeletion(DATA4* table, bool multiple, BatchState& state, Task
   }
 
   if (!confirm) return Verdict::Delete;
-  const int answer = multiple ? AskOnce(kConfirmSelected, state.deleteAnswer) : Ask(kConfirmOne);
+  const int answer = multiple ? AskOnce(kConfirmSelected, state.deleteAnswer)
+                               : Ask(std::string(kConfirmOne) + "\n\nIssue " + GetIssueFieldText(table, "id") + ": " +
+                                     GetIssueFieldText(table, "subject"));  // names the issue the cursor is on
   return answer == host::IDYES ? Verdict::Delete : Verdict::NotConfirmed;
 }
 

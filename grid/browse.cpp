@@ -411,7 +411,7 @@ void CBrowse::MoveCurrent(RowMove move, bool shift, bool control, int pageRows) 
   if (shift) {
     if (selection_.Anchor() < 0 && current_ >= 0) selection_.Click(current_, false, control);
     selection_.Click(target, true, control);
-  } else if (!control) {
+  } else if (!control || move == RowMove::Home || move == RowMove::End) {  // Ctrl+Home/End select too
     selection_.Click(target, false, false);
   }
   SetCurrentPosition(target);

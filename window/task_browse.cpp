@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "custom/column_names.h"
 #include "custom/issue_types.h"
 #include "edit/edit_rights.h"
 #include "grid/data_set.h"
@@ -72,7 +73,7 @@ grid::Menu SettingsMenu() {
   for (unsigned id = 57379; id <= 57409; ++id) {
     const std::string field = ShowColumnField(id);
     if (field.empty()) continue;
-    columns.push_back({id, field, {}});
+    columns.push_back({id, custom::GetColumnDisplayStringFromColumnString(field), {}});
   }
   return {{0,
            "&Settings",
@@ -270,7 +271,7 @@ void CKXTaskBrowse::AddMenuItems(grid::Menu& menu) {
   menu.insert(menu.end(), settings.begin(), settings.end());
   CustomizeMenu(menu, customisations_, 2);
   CustomizeMenu(menu, customisations_, 1);
-  grid::CSelectBrowse::AddMenuItems(menu);
+  grid::CSelectBrowse::AddBodyMenuItems(menu, 0);  // the base's items, not this grid's body menu again
 }
 
 bool CKXTaskBrowse::OnUpdateCommand(unsigned id, grid::CommandUI& ui) {

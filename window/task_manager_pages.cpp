@@ -2,10 +2,12 @@
 // pages, the panel shown when no view is active, and reloading on changes.
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
 #include "custom/client_defaults.h"
+#include "custom/filter_text.h"
 #include "custom/views.h"
 #include "host/main_frame.h"
 #include "host/settings_collection.h"
@@ -328,8 +330,13 @@ void CKXTaskManager::OnDocumentContextChanged() {
   for (const auto& page : pages_) {
     if (!page) continue;
     const CKXTaskTabInfo& view = page->GetView();
-    if (view.filter.empty() || view.filter.find("XDOC") == std::string::npos) continue;
-    SetViewValue(view.index, view.shared, custom::kViewFilterKey, view.filter);
-    if (page->GetGrid()) page->GetGrid()->ReapplyFilter(view.filter);
+    TaskPageGrid* grid = page->GetGrid();
+    // The filter the page's grid works with: Set Filter may have changed it.
+    std::optional<std::string> changed = grid ? grid->ChangedViewFilter() : std::nullopt;
+    const std::string filter = changed ? *changed : view.filter;
+    if (filter.empty() || filter.find("XDOC") == std::string::npos) continue;
+    SetViewValue(view.index, view.shared, custom::kViewFilterKey, filter);
+    // The placeholders stand for the document selected now (and the user).
+    if (grid) grid->ReapplyFilter(custom::ExpandViewFilter(filter, custom::CurrentFilterContext()));
   }
 }

@@ -5,6 +5,7 @@
 // only asks of it what TaskPageGrid lists.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "window/task_tab_info.h"
@@ -21,8 +22,12 @@ class TaskPageGrid {
   // The assignee list and the issue type list of the grid are filled again.
   virtual void ReloadAssignees() = 0;
   virtual void ReloadIssueTypes() = 0;
-  // The grid's filter is applied again (the selected document changed).
-  virtual void ReapplyFilter(const std::string& filter) = 0;
+  // The grid's filter is applied again (the selected document changed);
+  // `expandedFilter` is the view filter with its placeholders replaced.
+  virtual void ReapplyFilter(const std::string& expandedFilter) = 0;
+  // The view filter the grid's command handler holds when Set Filter changed
+  // it since the page was made; nullopt when the page's view filter holds.
+  virtual std::optional<std::string> ChangedViewFilter() const { return std::nullopt; }
   // The colour of every other row (0x00BBGGRR).
   virtual void SetAlternateColor(unsigned long colour) = 0;
 };

@@ -3,6 +3,8 @@
 // task manager's editor registry and view commands, as a TaskGridHost. A view
 // command reloads the tabs, which deletes the page (and this host) on the
 // way; `viewsChanged` is called after it, so that the window shows the new tabs.
+// E-mail and links read the issue at the grid's record from the issue table
+// (with every field, as the page's grid has every issue column).
 
 #include <functional>
 #include <string>
@@ -32,6 +34,11 @@ class TaskPageHost : public TaskGridHost {
   void ShowView(int index, bool shared, bool show) override;
   bool ShowHiddenView(int position) override;
   bool CustomizeTypes() override;
+  // Send As Email: the issue's text to the user's mail client.
+  void SendTaskAsEmail(long record) override;
+  // Drill Down and a click on a document link: the issue's "kx:" link to
+  // the host frame (a placeholder document is refused with a message).
+  void FollowIssueLink(long record) override;
 
  private:
   // Runs a view command, then tells the window (the host may be gone by then).

@@ -5,20 +5,11 @@
 #include <QDialog>
 #include <QCommandLineParser>
 #include <QScreen>
-#include <QPointer>
-#include <QTimer>
-#include <algorithm>
 #include <cstdio>
-#include <memory>
-#include <optional>
 
-#include "app/client_session.h"
-#include "app/scripting/scripting_loader.h"
+#include "app/desktop/desktop_program.h"
 #include "app/desktop/main_window.h"
-#include "host/host_services.h"
-#include "host/ui/qt_host_services.h"
 #include "window/task_manager.h"
-#include "window/ui/issues_window.h"
 
 int main(int argc, char** argv) {
   // A screenshot is taken offscreen: no display is needed for it.
@@ -44,47 +35,22 @@ int main(int argc, char** argv) {
   parser.addPositionalArgument("BASE", "The client file's base path (folder and name, without \"ts.dbf\").");
   parser.process(application);
 
-  host::ui::QtHostServices services;
-  host::ScopedHostServices scopedServices(services);
-  // The host loads its scripting library at start, when this build made it,
-  // so that the issue events reach the scripts (and the event log).
-  std::string scriptingError;
-  const std::optional<app::LoadedScripting> scripting = app::LoadedScripting::Load("", scriptingError);
-  auto owned = std::make_unique<app::MainWindowModel>(parser.value(user).toStdString());
-  app::MainWindowModel& model = *owned;
   const bool shooting = parser.isSet(screenshot);
-  model.SetRemembersRecent(!shooting);
-  if (scripting) model.SetFileOpenedHandler([&scripting](const std::string& base) { scripting->SetClientFile(base); });
-  // Deleted when closed; the other windows of the file go on without it.
-  auto* mainWindow = new app::desktop::MainWindow(std::move(owned));
-  app::desktop::MainWindow& window = *mainWindow;
-  struct DeleteAtExit {
-    QPointer<app::desktop::MainWindow> window;
-    ~DeleteAtExit() { delete window; }
-  } deleteAtExit{mainWindow};
+  // The program as the acceptance tests build it too.
+  app::desktop::DesktopProgram program(parser.value(user).toStdString(), !shooting);
+  app::desktop::MainWindow& window = *program.Window();
+  app::MainWindowModel& model = window.Model();
 
-  QString base;
-  if (!parser.positionalArguments().isEmpty()) base = parser.positionalArguments().front();
-  else if (!model.RecentFiles().empty()) base = QString::fromStdString(model.RecentFiles().front());
-  if (!base.isEmpty()) {
-    std::string error;
-    bool opened = window.OpenClientFile(base, shooting ? &error : nullptr);
-    if (shooting && !opened) {
-      std::fprintf(stderr, "papyrel: %s\n", error.c_str());
-      return 1;
-    }
-    if (opened && parser.isSet(view)) {
-      CKXTaskManager* manager = model.TaskManager();
-      const std::string id = parser.value(view).toStdString();
-      const auto& tabs = manager->GetShownViews();
-      if (std::none_of(tabs.begin(), tabs.end(), [&](const CKXTaskTabInfo& tab) { return tab.id == id; })) {
-        std::fprintf(stderr, "papyrel: no view '%s'\n", id.c_str());
-        if (shooting) return 1;
-      } else {
-        manager->ActivateTabById(id);
-        window.Issues()->Refresh();
-      }
-    }
+  const QString base = parser.positionalArguments().isEmpty() ? QString() : parser.positionalArguments().front();
+  std::string error;
+  const bool opened = program.Open(base, shooting ? &error : nullptr);
+  if (shooting && !opened && !error.empty()) {  // no file at all gives an empty window
+    std::fprintf(stderr, "papyrel: %s\n", error.c_str());
+    return 1;
+  }
+  if (opened && parser.isSet(view) && !program.ShowView(parser.value(view).toStdString())) {
+    std::fprintf(stderr, "papyrel: no view '%s'\n", qPrintable(parser.value(view)));
+    if (shooting) return 1;
   }
 
   if (shooting) {
@@ -126,11 +92,5 @@ int main(int argc, char** argv) {
   }
   window.resize(1200, 700);
   window.show();
-  const int status = QApplication::exec();
-  // The windows still open close their files (closed ones are deleted already).
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (auto* open = qobject_cast<app::desktop::MainWindow*>(widget)) delete open;
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  if (scripting) scripting->SetClientFile("");
-  return status;
+  return QApplication::exec();
 }

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -17,6 +18,7 @@
 #include "grid/process.h"
 #include "grid/ui/grid_item_model.h"
 #include "host/host_services.h"
+#include "host/main_frame.h"
 #include "grid/ui/menu_builder.h"
 #include "window/task_browse.h"
 #include "window/task_manager.h"
@@ -96,33 +98,31 @@ void MainWindow::BuildMenus() {
   switchUser_ = file->addAction("Switch &User...", this, &MainWindow::OnSwitchUser);
   file->addSeparator();
   QAction* quit = file->addAction("E&xit", this, &QWidget::close);
-  quit->setShortcut(QKeySequence::Quit);
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(file, &QMenu::aboutToShow, this, &MainWindow::RebuildRecentMenu);
   RebuildRecentMenu();
 
   editMenu_ = menuBar()->addMenu("&Edit");
-  connect(editMenu_, &QMenu::aboutToShow, this, [this] {
-    // The selected page's grid menu, with states from its update handlers.
-    editMenu_->clear();
-    window_ui::TaskGridView* view = issues_ ? issues_->CurrentGridView() : nullptr;
-    if (!view) return;
-    grid::Menu items;
-    view->Grid().AddMenuItems(items);
-    grid::ui::FillMenu(*editMenu_, items, [view](unsigned id) { return view->Grid().UpdateCommand(id); },
-                       [view](unsigned id) { view->RunCommand(id); });
-    emit editMenu_->aboutToShow();  // FillMenu's handler sets the states now
-  });
+  // Filled each time it opens: the selected page's grid menu, with the
+  // states from its update handlers.
+  connect(editMenu_, &QMenu::aboutToShow, this, &MainWindow::FillEditMenu);
 
   QMenu* issues = menuBar()->addMenu("&Issues");
-  QAction* newIssue = issues->addAction(style()->standardIcon(QStyle::SP_FileIcon), "&New Issue...", this,
-                                        &MainWindow::NewIssue);
-  newIssue->setShortcut(QKeySequence::New);
+  newIssue_ = issues->addAction(style()->standardIcon(QStyle::SP_FileIcon), "&New Issue...", this,
+                                &MainWindow::NewIssue);
+  newIssue_->setObjectName("newIssueAction");
+  // Ctrl+I, as the grids' menus show it; the desktop's usual Ctrl+N works too.
+  newIssue_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_I), QKeySequence(QKeySequence::New)});
+  QAction* newIssue = newIssue_;
   issues->addSeparator();
-  issues->addAction("Customize &Views...", this, [this] { if (issues_) issues_->CustomizeViews(); });
+  customizeViews_ = issues->addAction("Customize &Views...", this, [this] { if (issues_) issues_->CustomizeViews(); });
   QAction* defaults = issues->addAction(QString::fromUtf8(task_manager_text::kDefaultViewsCaption.data()), this,
                                         &MainWindow::DefaultViews);
   QAction* colour = issues->addAction("Set &Alternate Color...", this, &MainWindow::SetAlternateColor);
-  issues->addAction("Customize &Types...", this, [this] { if (auto* m = model_.TaskManager()) m->CustomizeTypes(); });
+  customizeTypes_ = issues->addAction("Customize &Types...", this, [this] {
+    if (auto* m = model_.TaskManager()) m->CustomizeTypes();
+  });
+  connect(issues, &QMenu::aboutToShow, this, &MainWindow::UpdateCommandStates);
 
   QToolBar* toolbar = addToolBar("Issues");
   toolbar->setObjectName("issuesToolBar");
@@ -142,6 +142,23 @@ void MainWindow::BuildMenus() {
   issuesHelp->setShortcut(QKeySequence::HelpContents);
   help->addSeparator();
   help->addAction("&About Papyrel...", this, &MainWindow::OnAbout);
+}
+
+void MainWindow::FillEditMenu() {
+  for (QMenu* sub : editMenu_->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) delete sub;
+  editMenu_->clear();
+  window_ui::TaskGridView* view = issues_ ? issues_->CurrentGridView() : nullptr;
+  if (!view) {
+    editMenu_->addAction("(no issue view)")->setEnabled(false);
+    return;
+  }
+  grid::Menu items;
+  view->Grid().AddMenuItems(items);
+  QPointer<window_ui::TaskGridView> target(view);
+  grid::ui::AddMenuItems(*editMenu_, items, [target](unsigned id) {
+    if (target) target->RunCommand(id);
+  });
+  grid::ui::UpdateMenuStates(*editMenu_, [view](unsigned id) { return view->Grid().UpdateCommand(id); });
 }
 
 void MainWindow::RebuildRecentMenu() {
@@ -196,12 +213,22 @@ void MainWindow::Reload() {
   UpdateStatus();
 }
 
+void MainWindow::UpdateCommandStates() {
+  // A file that blocks new issues or customising disables what they block.
+  const CKXTaskManager* manager = issues_ ? model_.TaskManager() : nullptr;
+  host::CProcessDockFrame* frame = manager ? host::GetHostFrame() : nullptr;
+  newIssue_->setEnabled(manager && !(frame && frame->IsNewIssueBlocked()));
+  customizeViews_->setEnabled(manager && manager->IsCommandEnabled(task_manager_text::kCustomizeViewsCommand));
+  customizeTypes_->setEnabled(manager && manager->IsCommandEnabled(task_manager_text::kCustomizeTypesCommand));
+}
+
 QString MainWindow::UserText() const {
   return model_.IsOpen() ? QString("User: %1").arg(QString::fromStdString(model_.CurrentUser())) : QString();
 }
 
 void MainWindow::UpdateStatus() {
   user_->setText(UserText());
+  UpdateCommandStates();
   window_ui::TaskGridView* view = issues_ ? issues_->CurrentGridView() : nullptr;
   if (!view) {
     status_->setText(model_.IsOpen() ? QString() : "No client file open");

@@ -67,6 +67,7 @@ class MainWindow : public QMainWindow {
 
  private:
   void BuildMenus();
+  void FillEditMenu();
   void RebuildRecentMenu();
   void RebuildWindowMenu();
   void Reload();
@@ -80,6 +81,8 @@ class MainWindow : public QMainWindow {
   void ShowSelectedDocuments();
   void ShowError(const std::string& error);
   void UpdateStatus();
+  // The enabled states of the Issues menu's commands (and the toolbar's).
+  void UpdateCommandStates();
 
   std::unique_ptr<MainWindowModel> ownedModel_;
   MainWindowModel& model_;
@@ -94,6 +97,9 @@ class MainWindow : public QMainWindow {
   QMenu* editMenu_ = nullptr;
   QMenu* windowMenu_ = nullptr;
   QAction* switchUser_ = nullptr;
+  QAction* newIssue_ = nullptr;
+  QAction* customizeViews_ = nullptr;
+  QAction* customizeTypes_ = nullptr;
   bool loading_ = false;
 };
 

@@ -16,4 +16,10 @@ using RunHandler = std::function<void(unsigned id)>;
 
 void FillMenu(QMenu& menu, const Menu& items, const UpdateHandler& update, const RunHandler& run);
 
+// The two halves of FillMenu, for a menu that is filled anew each time it is
+// about to show (a menu bar's menu): the items with their commands, and their
+// states now (submenus included).
+void AddMenuItems(QMenu& menu, const Menu& items, const RunHandler& run);
+void UpdateMenuStates(QMenu& menu, const UpdateHandler& update);
+
 }  // namespace grid::ui

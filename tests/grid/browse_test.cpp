@@ -82,9 +82,12 @@ TEST_F(Browse, SelectionByMouseAndKeys) {
   EXPECT_EQ(grid.GetSelectedRecords(), (std::vector<long>{3, 4, 5}));
   grid.MoveCurrent(RowMove::Up, true, false);  // shrinks back towards the anchor
   EXPECT_EQ(grid.GetSelectedRecords(), (std::vector<long>{3, 4}));
-  grid.MoveCurrent(RowMove::End, false, true);  // control: moves only
-  EXPECT_EQ(grid.GetCurrentRecord(), 6);
+  grid.MoveCurrent(RowMove::Down, false, true);  // control: moves only
+  EXPECT_EQ(grid.GetCurrentRecord(), 5);
   EXPECT_EQ(grid.GetSelectedRecords(), (std::vector<long>{3, 4}));
+  grid.MoveCurrent(RowMove::End, false, true);  // Ctrl+End: the last row, selected
+  EXPECT_EQ(grid.GetCurrentRecord(), 6);
+  EXPECT_EQ(grid.GetSelectedRecords(), (std::vector<long>{6}));
   grid.MoveCurrent(RowMove::Home, false, false);
   EXPECT_EQ(grid.GetSelectedRecords(), (std::vector<long>{1}));
   grid.MoveCurrent(RowMove::Up, false, false);  // above the first row: the insert row

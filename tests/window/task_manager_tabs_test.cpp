@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/guid.h"
+
 #include <optional>
 
 #include "custom/views.h"
@@ -456,8 +458,13 @@ TEST_F(TaskManagerTabs, SetViewValueAndResetSortGrouping) {
   EXPECT_EQ(pages.grids[0]->sort, "dueon;-1;");
   EXPECT_EQ(pages.grids[0]->grouping, "type;1;");
 
-  manager.OnDocumentContextChanged();  // only the page whose filter names the document
-  EXPECT_EQ(pages.grids[0]->refilters, std::vector<std::string>{"docid='XDOC'"});
+  // Only the page whose filter names the document, with the document
+  // selected at the time in the filter (none: the empty text).
+  manager.OnDocumentContextChanged();
+  frame.selectedDocuments = {platform::Guid{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}}};
+  manager.OnDocumentContextChanged();
+  const std::string selected = platform::GUIDtoBase64A(frame.selectedDocuments[0]);
+  EXPECT_EQ(pages.grids[0]->refilters, (std::vector<std::string>{"docid=''", "docid='" + selected + "'"}));
   EXPECT_TRUE(pages.grids[1]->refilters.empty());
 }
 

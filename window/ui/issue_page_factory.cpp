@@ -54,12 +54,15 @@ IssuePageGrid::IssuePageGrid(CKXTaskManager& manager, const CKXTaskPage& page, Q
   setup.viewId = view.id;
   setup.columns = Given(view.columns);
   setup.filter = view.filter;
+  viewFilter_ = view.filter;
   setup.grouping = view.grouping;
   setup.sort = view.sort;
   setup.viewIndex = view.index;
   setup.shared = view.shared != 0;
   handler_ = EquipTaskBrowse(*browse, *browse, setup);
   if (!handler_) return;
+  // A click on a document link goes to the handler (the page keeps it).
+  browse->SetCommandHandler(handler_.get());
   browse->SetProcess(process_.get());
   browse_ = std::move(browse);
   view_ = new TaskGridView(*browse_, &stack);
@@ -85,7 +88,15 @@ void IssuePageGrid::ApplySortAndGrouping(const std::string& sort, const std::str
 
 void IssuePageGrid::ReloadAssignees() { browse_->ReloadAssigneeList(); }
 void IssuePageGrid::ReloadIssueTypes() { browse_->ReloadTypeList(); }
-void IssuePageGrid::ReapplyFilter(const std::string& filter) { browse_->ApplyFilter(filter); }
+void IssuePageGrid::ReapplyFilter(const std::string& expandedFilter) {
+  browse_->ApplyFilter(expandedFilter);
+  browse_->RefreshData();
+}
+
+std::optional<std::string> IssuePageGrid::ChangedViewFilter() const {
+  if (!handler_ || handler_->Texts().filter == viewFilter_) return std::nullopt;
+  return handler_->Texts().filter;
+}
 
 void IssuePageGrid::SetAlternateColor(unsigned long colour) {
   SetTaskCustEnvAlternateColor(colour, browse_.get());

@@ -8,6 +8,8 @@
 #include <QStackedWidget>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "grid/process.h"
 #include "window/task_page.h"
@@ -42,7 +44,8 @@ class IssuePageGrid : public TaskPageGrid {
   void Deactivate() override {}
   void ReloadAssignees() override;
   void ReloadIssueTypes() override;
-  void ReapplyFilter(const std::string& filter) override;
+  void ReapplyFilter(const std::string& expandedFilter) override;
+  std::optional<std::string> ChangedViewFilter() const override;
   void SetAlternateColor(unsigned long colour) override;
 
  private:
@@ -51,6 +54,7 @@ class IssuePageGrid : public TaskPageGrid {
   std::unique_ptr<CKXTaskBrowse> browse_;
   std::unique_ptr<CKXTaskCommandHandler> handler_;
   QPointer<TaskGridView> view_;
+  std::string viewFilter_;  // the view's filter when the page was made
 };
 
 // Makes each new page's issue grid inside `stack` (not owned), with the

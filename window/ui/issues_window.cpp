@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "host/main_frame.h"
 #include "window/color_chooser.h"
 #include "window/task_manager.h"
 #include "window/task_manager_texts.h"
@@ -205,19 +206,22 @@ std::unique_ptr<QMenu> IssuesWindow::MakeContextMenu(const QPoint& position) {
   if (context.menu == tm::kTabMenu) {
     const int selected = manager_.GetCurSel();
     const CKXTaskTabInfo view = manager_.GetShownViews()[static_cast<std::size_t>(selected)];
+    // A file that blocks new issues or customising keeps its views as they are.
+    host::CProcessDockFrame* frame = host::GetHostFrame();
+    const bool changeable = !(frame && (frame->IsNewIssueBlocked() || frame->IsCustomizeBlocked()));
     menu->addAction("&Edit View...", this, [this, view] {
       manager_.EditView(view.index, view.shared);
       Refresh();
-    });
+    })->setEnabled(changeable);
     menu->addAction("&Copy View", this, [this, view] {
       manager_.CopyView(view.index, view.shared);
       Refresh();
-    });
+    })->setEnabled(changeable);
     menu->addAction("&Hide View", this, &IssuesWindow::HideCurrentView);
     menu->addAction("&Delete View", this, [this, view] {
       manager_.DeleteView(view.index, view.shared);
       Refresh();
-    });
+    })->setEnabled(changeable);
     menu->addAction("&Reset Sort and Grouping", this, [this, view] { manager_.ResetSortGrouping(view.index, view.shared); });
     menu->addSeparator();
   }
