@@ -4,8 +4,11 @@
 #include "edit/task_field_rules.h"
 #include "grid/browse.h"
 #include "host/host_services.h"
+#include "platform/ascii_case.h"
+#include "store/append_lock.h"
 #include "store/issue_record.h"
 #include "store/new_issue.h"
+#include "store/storage_error_text.h"
 #include "window/task_grid_host.h"
 #include "xbase/codebase.h"
 
@@ -24,6 +27,17 @@ CKXTaskCallback::CKXTaskCallback(DATA4* table, grid::CBrowse* grid, TaskGridHost
     : grid::CCallback(table),
       table_(table), grid_(grid), manager_(manager), pending_(library) {}
 
+bool CKXTaskCallback::HoldAppendLock(const char* what) {
+  if (appendLock_) return true;
+  try {
+    appendLock_ = std::make_shared<AppendLock>(table_);
+    return true;
+  } catch (const CDBException& e) {
+    Refuse(std::string(what) + StorageErrorText(e));
+    return false;
+  }
+}
+
 void CKXTaskCallback::Initialize() { batch_ = delete_rules::BatchState{}; }
 
 int CKXTaskCallback::CheckField(FIELD4* field, std::string& value, grid::CBrowseField*) {
@@ -41,6 +55,12 @@ int CKXTaskCallback::CheckField(const std::string& fieldName, std::string& value
     Refuse(std::string(grid_rules::kNoRightToChange));
     return 0;
   }
+  // A number is checked against the live issues under the append lock, kept
+  // until the transaction has written the record (a row being appended
+  // holds it already).
+  if (platform::EqualsIgnoringAsciiCase(fieldName, "id") &&
+      !HoldAppendLock("The reference number could not be checked: "))
+    return 0;
   const std::string refusal = grid_rules::ApplyFieldRule(table_, fieldName, value);
   if (!refusal.empty()) {
     Refuse(refusal);
@@ -52,6 +72,9 @@ int CKXTaskCallback::CheckField(const std::string& fieldName, std::string& value
 
 int CKXTaskCallback::Append(int flags) {
   if (!table_ || !grid::CCallback::Append(flags)) return 0;
+  // The number is chosen and the record written as one step: no other
+  // process appends between them.
+  if (!HoldAppendLock("The new issue could not be added: ")) return 0;
   // Every issue needs its identity from the start (links, editors and
   // events name it); the defaults alone leave it blank.
   if (GetIssueFieldText(table_, "kxguid").empty()) SetIssueFieldText(table_, "kxguid", NewIssueIdentifier());
@@ -81,6 +104,7 @@ int CKXTaskCallback::DeleteDependantRecords(int) {
 
 int CKXTaskCallback::CommitTransaction(grid::CDataSet* dataSet) {
   const int committed = dataSet ? grid::CCallback::CommitTransaction(dataSet) : 1;
+  appendLock_.reset();
   if (committed && pending_.HasEvent()) pending_.Commit();
   pending_.Clear();
   return committed;
@@ -88,5 +112,7 @@ int CKXTaskCallback::CommitTransaction(grid::CDataSet* dataSet) {
 
 int CKXTaskCallback::AbortTransaction(grid::CDataSet* dataSet) {
   pending_.Abort();
-  return dataSet ? grid::CCallback::AbortTransaction(dataSet) : 1;
+  const int undone = dataSet ? grid::CCallback::AbortTransaction(dataSet) : 1;
+  appendLock_.reset();
+  return undone;
 }

@@ -8,6 +8,7 @@
 // The grid commits after each deleted row, so that the callback holds the
 // event of one issue at a time and every deleted issue raises its own event.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,7 @@
 
 struct DATA4;
 struct FIELD4;
+class AppendLock;
 class TaskGridHost;
 namespace grid { class CBrowse; }
 
@@ -43,12 +45,17 @@ class CKXTaskCallback : public grid::CCallback {
   // 1 accepts `value` for `field` of the current record (the grid then
   // stores it; an `id` is upper-cased in place), 0 refuses it after one
   // message box ("Error", stop icon) and leaves the record as it was. A
-  // change the rights test refuses for this issue is refused too.
+  // change the rights test refuses for this issue is refused too. A number
+  // is checked under the table's append lock, held until the transaction
+  // ends, so that no other process takes it before it is written.
   int CheckField(FIELD4* field, std::string& value, grid::CBrowseField* column = nullptr) override;
   int CheckField(const std::string& fieldName, std::string& value);
 
-  // The grid appended a record: fills in the new-issue defaults and the
-  // values the grid's filter fixes. 1 (0 only when the base refuses).
+  // The grid appended a record: takes the table's append lock, which it holds
+  // until the transaction ends (the record is written or dropped), then
+  // fills in the new-issue defaults (the next free number, chosen under the
+  // lock) and the values the grid's filter fixes. 1; 0 when the base refuses
+  // or the lock cannot be had (after a message saying why).
   int Append(int flags) override;
 
   // Whether the current row may be deleted: 0 yes; non-zero keeps it. Keeps
@@ -62,7 +69,8 @@ class CKXTaskCallback : public grid::CCallback {
   // The grid's transaction ended: a committed deletion raises event 38 with
   // the deleted issue's kxguid and number; an abort raises nothing. Both
   // forget the pending issue. Both answer the base's result (the data set's
-  // write or undo; without a data set, a commit counts as written).
+  // write or undo; without a data set, a commit counts as written), and
+  // both let go of the append lock once the record is written or undone.
   int CommitTransaction(grid::CDataSet* dataSet) override;
   int AbortTransaction(grid::CDataSet* dataSet) override;
 
@@ -78,4 +86,10 @@ class CKXTaskCallback : public grid::CCallback {
   delete_rules::BatchState batch_;
   events::PendingIssueDeletion pending_;
   delete_rules::Verdict lastVerdict_ = delete_rules::Verdict::Delete;
+  // The append lock of the transaction under way, if it needs one.
+  std::shared_ptr<AppendLock> appendLock_;
+
+  // Takes the append lock unless held; false after a message starting with
+  // `what` when it cannot be had.
+  bool HoldAppendLock(const char* what);
 };
