@@ -146,6 +146,14 @@ std::shared_ptr<Table> Table::Open(const std::string& path) {
     // index lock, shared (the table's header lock without an index), taken
     // through a file of its own that is closed again afterwards.
     std::string index = FindFileIgnoringCase(table->IndexPath());
+    // The header lock too, first (the order writers take them in): another
+    // program appends under it alone, and its count and record must be read
+    // together.
+    std::unique_ptr<BlockFile> header;
+    if (!index.empty()) {
+      header = BlockFile::Open(path, false);
+      header->Lock(lock_bytes::kHeader, 1, LockMode::Shared, table->lockTimeout_);
+    }
     auto guard = BlockFile::Open(index.empty() ? path : index, false);
     guard->Lock(lock_bytes::kIndex, 1, LockMode::Shared, table->lockTimeout_);
     table->OpenFiles();
