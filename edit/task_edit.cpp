@@ -385,17 +385,7 @@ bool CKXTaskEdit::SetCurrentIssue(long record, bool saveFirst) {
   if (!existing_ && number.empty()) {
     if (fromRecord) number = Upper(Trim(Value("id")));
     if (number.empty() && params_.table) {
-      struct Tasks : IssueTaskContext {
-        const TaskEditOwner* owner;
-        CODE4* code;
-        CODE4* GetCodeBase() const override { return code; }
-        std::vector<std::string> GetOpenIssueNumbers() const override {
-          return owner ? owner->GetOpenIssueNumbers() : std::vector<std::string>{};
-        }
-      } tasks;
-      tasks.owner = params_.manager;
-      tasks.code = d4code(params_.table);
-      number = Trim(GetNextIssueNumber(params_.table, &tasks));
+      number = NextFreeNumber();
       proposedNumber_ = number;
     }
   }
