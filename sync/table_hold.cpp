@@ -46,16 +46,27 @@ TableHold::TableHold(CODE4* context, std::vector<std::string> tables, const Tabl
   const int limitMs = Milliseconds(wait.limit);
   try {
     for (const std::string& path : found) {
-      context_->lockTimeout = limitMs;  // also while opening mends a change cut short
-      DATA4* table = d4open(context_, path.c_str());
-      if (table == nullptr) ThrowEngineError(context_, "cannot open " + path);
-      held_.push_back(table);
+      // Opening waits too while another user changes the table (its header
+      // is read under the header lock), and so does mending a change cut short.
+      bool told = false;
+      auto waitLonger = [&] {
+        if (context_->errorCode != xbase::kErrLock) ThrowEngineError(context_, "cannot lock " + path);
+        error4set(context_, 0);
+        if (told) throw TablesBusy(path, wait.limit);
+        if (wait.onWait) wait.onWait(path);
+        told = true;
+        context_->lockTimeout = limitMs;
+      };
       context_->lockTimeout = std::min(kQuietWaitMs, limitMs);
+      DATA4* table = d4open(context_, path.c_str());
+      if (table == nullptr) {
+        waitLonger();
+        table = d4open(context_, path.c_str());
+        if (table == nullptr) waitLonger();
+      }
+      held_.push_back(table);
       if (d4lock_file(table) == 0) continue;
-      if (context_->errorCode != xbase::kErrLock) ThrowEngineError(context_, "cannot lock " + path);
-      error4set(context_, 0);
-      if (wait.onWait) wait.onWait(path);
-      context_->lockTimeout = limitMs;
+      waitLonger();
       if (d4lock_file(table) == 0) continue;
       if (context_->errorCode != xbase::kErrLock) ThrowEngineError(context_, "cannot lock " + path);
       error4set(context_, 0);

@@ -108,7 +108,7 @@ void error4clear_text(CODE4* c4) {
 
 DATA4* d4open(CODE4* c4, const char* path) {
   if (!c4) return nullptr;
-  return Guarded(c4, static_cast<DATA4*>(nullptr), [&] { return Adopt(c4, xbase::Table::Open(TablePath(path))); });
+  return Guarded(c4, static_cast<DATA4*>(nullptr), [&] { return Adopt(c4, xbase::Table::Open(TablePath(path), std::chrono::milliseconds(std::max(0, c4->lockTimeout)))); });
 }
 
 DATA4* d4create(CODE4* c4, const char* path, const std::vector<xbase::FieldDef>& fields,

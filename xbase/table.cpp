@@ -133,7 +133,7 @@ std::string Table::IndexPath() const {
   return SiblingPath(path_, upper ? "CDX" : "cdx");
 }
 
-std::shared_ptr<Table> Table::Open(const std::string& path) {
+std::shared_ptr<Table> Table::Open(const std::string& path, std::chrono::milliseconds lockTimeout) {
   std::string key = RegistryKey(path);
   auto& registry = Registry();
   auto it = registry.find(key);
@@ -141,6 +141,7 @@ std::shared_ptr<Table> Table::Open(const std::string& path) {
     if (auto open = it->second.lock()) return open;
   }
   std::shared_ptr<Table> table(new Table(path));
+  table->lockTimeout_ = lockTimeout;
   {
     // Read the headers while no other process is changing them: under the
     // index lock, shared (the table's header lock without an index), taken

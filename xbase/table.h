@@ -41,8 +41,11 @@ class Table : public ExprScope {
  public:
   // The open table for `path` (a .dbf path that exists), opening it when no
   // handle of the process has it open. Throws Error (kErrOpen, kErrData,
-  // kErrMemo, kErrIndex, kErrExpression) when a file is missing or damaged.
-  static std::shared_ptr<Table> Open(const std::string& path);
+  // kErrMemo, kErrIndex, kErrExpression) when a file is missing or damaged,
+  // and Error(kErrLock) when another process keeps the table's header or
+  // index locked (while it changes them) for longer than `lockTimeout`.
+  static std::shared_ptr<Table> Open(const std::string& path,
+                                     std::chrono::milliseconds lockTimeout = std::chrono::milliseconds(5000));
   // Creates the table file, its memo file when a field is a memo and its
   // index when tags are given, then opens it. Refuses (kErrCreate) to replace
   // an existing file.

@@ -68,7 +68,7 @@ TEST(QtHelp, ShowsTheTopicInAMessageBox) {
   QuorvaneHelp(*KXUIFindHelp("Issues"));
   EXPECT_EQ(title, "Papyrel Help");
   EXPECT_EQ(heading, "Issues");
-  EXPECT_TRUE(text.startsWith("The Issues window lists the issues")) << text.toStdString();
+  EXPECT_TRUE(text.startsWith("The Issues window lists the client file's issues")) << text.toStdString();
 }
 
 TEST(QtBalloon, AnchoredAtTheControlAndClosedByAKey) {
