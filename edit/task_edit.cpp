@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "custom/issue_types.h"
+#include "edit/owner_task_context.h"
 #include "grid/check_list_text.h"
 #include "host/host_services.h"
 #include "host/main_frame.h"
@@ -237,16 +238,7 @@ CKXTaskEdit::FieldValues CKXTaskEdit::PrepareNewRecord() {
   auto state = d4save_state(table);
   if (d4append_start(table, 0) == 0) {
     d4blank(table);
-    struct Tasks : IssueTaskContext {
-      const TaskEditOwner* owner;
-      CODE4* code;
-      CODE4* GetCodeBase() const override { return code; }
-      std::vector<std::string> GetOpenIssueNumbers() const override {
-        return owner ? owner->GetOpenIssueNumbers() : std::vector<std::string>{};
-      }
-    } tasks;
-    tasks.owner = params_.manager;
-    tasks.code = d4code(table);
+    const OwnerTaskContext tasks(params_.manager, table);
     SetNewIssueDefaults(table, &tasks);
     ApplyFilterValues(table, *params_.filterText, params_.manager ? &tasks : nullptr);
     if (!params_.objectText.empty()) SetIssueFieldText(table, "docid", params_.objectText);

@@ -10,6 +10,7 @@
 
 #include "custom/issue_types.h"
 #include "edit/task_edit.h"
+#include "edit/owner_task_context.h"
 #include "events/issue_event_record.h"
 #include "events/issue_events.h"
 #include "host/host_services.h"
@@ -255,16 +256,7 @@ int CKXTaskEdit::SaveLockedIssue(const std::function<void()>& stored) {
 }
 
 std::string CKXTaskEdit::NextFreeNumber() const {
-  struct Tasks : IssueTaskContext {
-    const TaskEditOwner* owner;
-    CODE4* code;
-    CODE4* GetCodeBase() const override { return code; }
-    std::vector<std::string> GetOpenIssueNumbers() const override {
-      return owner ? owner->GetOpenIssueNumbers() : std::vector<std::string>{};
-    }
-  } tasks;
-  tasks.owner = params_.manager;
-  tasks.code = d4code(params_.table);
+  const OwnerTaskContext tasks(params_.manager, params_.table);
   return Trim(GetNextIssueNumber(params_.table, &tasks));
 }
 
