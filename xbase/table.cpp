@@ -5,7 +5,9 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <string_view>
 #include <system_error>
+#include <thread>
 
 #include "xbase/codebase.h"
 #include "xbase/dbf_field.h"
@@ -142,7 +144,11 @@ std::shared_ptr<Table> Table::Open(const std::string& path, std::chrono::millise
   }
   std::shared_ptr<Table> table(new Table(path));
   table->lockTimeout_ = lockTimeout;
-  {
+  // Another program may extend the file just after it counted its new
+  // record in the header: a count past the file's end is read again a few
+  // times, with the locks let go in between, before the table is taken for
+  // damaged.
+  for (int attempt = 1;; ++attempt) try {
     // Read the headers while no other process is changing them: under the
     // index lock, shared (the table's header lock without an index), taken
     // through a file of its own that is closed again afterwards.
@@ -158,6 +164,13 @@ std::shared_ptr<Table> Table::Open(const std::string& path, std::chrono::millise
     auto guard = BlockFile::Open(index.empty() ? path : index, false);
     guard->Lock(lock_bytes::kIndex, 1, LockMode::Shared, table->lockTimeout_);
     table->OpenFiles();
+    break;
+  } catch (const Error& e) {
+    constexpr int kCountRereads = 20;
+    const bool countPastEnd = e.code() == kErrData && std::string_view(e.what()).find("larger than the file holds") !=
+                                                          std::string_view::npos;
+    if (!countPastEnd || attempt >= kCountRereads) throw;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   // A writer cut short left its mark: mend what it left before anyone reads.
   if (table->dbf_->Writable() && table->dbf_->ChangeMark()) WriteScope mend(*table, WriteKind::Whole);
