@@ -1,8 +1,10 @@
 #include "xbase/dbf_file.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include "xbase/error.h"
 
@@ -116,20 +118,25 @@ void DbfFile::SetRecordCount(std::uint32_t count) {
 }
 
 void DbfFile::Reload() {
-  file_->RefreshSize();
-  DropCache();
-  lastRead_ = 0;
   std::string start(32, '\0');
-  if (file_->ReadSome(0, start.data(), 32) != 32) throw Error(kErrData, Path() + " is damaged: the header is cut short");
-  auto le32 = [&](std::size_t at) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(start[at])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(start[at + 1])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(start[at + 2])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(start[at + 3])) << 24;
-  };
-  const std::uint32_t count = le32(4);
-  if (header_.headerLength + static_cast<std::uint64_t>(count) * header_.recordLength > file_->Size()) {
-    throw Error(kErrData, Path() + " is damaged: the record count " + std::to_string(count) + " is larger than the file holds");
+  std::uint32_t count = 0;
+  // Another program may extend the file just after it counted its new
+  // record in the header: a count past the file's end is read again a few
+  // times before the table is taken for damaged.
+  constexpr int kCountRereads = 20;
+  for (int attempt = 1;; ++attempt) {
+    file_->RefreshSize();
+    DropCache();
+    lastRead_ = 0;
+    if (file_->ReadSome(0, start.data(), 32) != 32) throw Error(kErrData, Path() + " is damaged: the header is cut short");
+    count = static_cast<std::uint32_t>(static_cast<unsigned char>(start[4])) |
+            static_cast<std::uint32_t>(static_cast<unsigned char>(start[5])) << 8 |
+            static_cast<std::uint32_t>(static_cast<unsigned char>(start[6])) << 16 |
+            static_cast<std::uint32_t>(static_cast<unsigned char>(start[7])) << 24;
+    if (header_.headerLength + static_cast<std::uint64_t>(count) * header_.recordLength <= file_->Size()) break;
+    if (attempt >= kCountRereads)
+      throw Error(kErrData, Path() + " is damaged: the record count " + std::to_string(count) + " is larger than the file holds");
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   header_.recordCount = count;
   header_.year = 1900 + static_cast<unsigned char>(start[1]);
