@@ -1,8 +1,11 @@
 #include "xbase/code_page.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <iconv.h>
+#include <optional>
 
 #include "xbase/error.h"
 
@@ -45,6 +48,50 @@ std::string IconvName(int number) {
   }
 }
 
+// Pages that iconv does not know are converted with a table of their upper
+// half (bytes 0x80 to 0xFF; the lower half is ASCII).
+using HighHalf = std::array<char32_t, 128>;
+
+// Mazovia (code page 620): code page 437 with Polish letters in 17 places
+// (o with acute stays where 437 has it).
+constexpr std::pair<unsigned char, char32_t> kMazoviaLetters[] = {
+    {0x86, U'\u0105'}, {0x8D, U'\u0107'}, {0x8F, U'\u0104'}, {0x90, U'\u0118'}, {0x91, U'\u0119'},
+    {0x92, U'\u0142'}, {0x95, U'\u0106'}, {0x98, U'\u015A'}, {0x9C, U'\u0141'}, {0x9E, U'\u015B'},
+    {0xA0, U'\u0179'}, {0xA1, U'\u017B'}, {0xA3, U'\u00D3'}, {0xA4, U'\u0144'}, {0xA5, U'\u0143'},
+    {0xA6, U'\u017A'}, {0xA7, U'\u017C'},
+};
+
+char32_t DecodeOne(const std::string& utf8) {
+  if (utf8.empty()) return 0xFFFD;
+  const auto b = static_cast<unsigned char>(utf8[0]);
+  const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+  if (utf8.size() != n) return 0xFFFD;
+  char32_t c = n == 1 ? b : b & (0x3F >> (n - 1));
+  for (std::size_t i = 1; i < n; ++i) c = (c << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+  return c;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// The table of a page iconv does not convert; none for the others.
+std::optional<HighHalf> TableOf(int number);
+
 bool Supported(int number) {
   for (const auto& e : kCodePages) {
     if (e.number == number) return true;
@@ -69,9 +116,41 @@ class Iconv {
 
 }  // namespace
 
+namespace {
+
+std::optional<HighHalf> TableOf(int number) {
+  HighHalf t{};
+  if (number == 0) {
+    for (int i = 0; i < 128; ++i) t[static_cast<std::size_t>(i)] = static_cast<char32_t>(0x80 + i);
+    return t;
+  }
+  if (number != 620) return std::nullopt;
+  // Code page 437 as iconv converts it, then the Polish letters.
+  Iconv cp437("UTF-8", "CP437");
+  if (!cp437.Valid()) return std::nullopt;
+  for (int i = 0; i < 128; ++i) {
+    char in = static_cast<char>(0x80 + i);
+    char buffer[8];
+    char* inPtr = &in;
+    std::size_t inLeft = 1;
+    char* outPtr = buffer;
+    std::size_t outLeft = sizeof buffer;
+    iconv(cp437.Get(), nullptr, nullptr, nullptr, nullptr);
+    const bool ok = iconv(cp437.Get(), &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
+    t[static_cast<std::size_t>(i)] = ok ? DecodeOne(std::string(buffer, static_cast<std::size_t>(outPtr - buffer))) : 0xFFFD;
+  }
+  for (const auto& [byte, c] : kMazoviaLetters) t[byte - 0x80u] = c;
+  return t;
+}
+
+}  // namespace
+
 struct CodePage::Converters {
   explicit Converters(int number)
-      : toUtf8("UTF-8", IconvName(number)), fromUtf8(IconvName(number), "UTF-8") {}
+      : table(TableOf(number)),
+        toUtf8("UTF-8", table ? "UTF-8" : IconvName(number)),
+        fromUtf8(table ? "UTF-8" : IconvName(number), "UTF-8") {}
+  std::optional<HighHalf> table;  // instead of iconv, for pages it does not know
   Iconv toUtf8;
   Iconv fromUtf8;
 };
@@ -90,13 +169,29 @@ CodePage CodePage::FromLanguageByte(std::uint8_t languageByte) {
   for (const auto& e : kCodePages) {
     if (e.languageByte != languageByte) continue;
     CodePage page(e.number);
-    if (!Iconv(IconvName(e.number), "UTF-8").Valid()) {
+    if (!TableOf(e.number) && !Iconv(IconvName(e.number), "UTF-8").Valid()) {
       throw Error(kErrCodePage, "the table's code page " + std::to_string(e.number) + " (language byte " + hex +
                                     ") cannot be converted on this system");
     }
     return page;
   }
   throw Error(kErrCodePage, std::string("the table's language byte ") + hex + " names no known code page");
+}
+
+CodePage CodePage::ForReading(std::uint8_t languageByte, std::string& warning) {
+  warning.clear();
+  try {
+    return FromLanguageByte(languageByte);
+  } catch (const Error& e) {
+    warning = std::string(e.what()) + "; its text is read byte for byte (as Latin-1)";
+    return Raw();
+  }
+}
+
+CodePage CodePage::Raw() {
+  CodePage page;
+  page.number_ = 0;
+  return page;
 }
 
 CodePage::CodePage(int number) : number_(Supported(number) ? number : 1252) {}
@@ -118,6 +213,10 @@ std::string CodePage::ToUtf8(std::string_view bytes) const {
   if (!converters_) converters_ = std::make_shared<Converters>(number_);
   std::string out;
   out.reserve(bytes.size() * 2);
+  if (converters_->table) {
+    for (unsigned char c : bytes) AppendUtf8(out, c < 0x80 ? c : (*converters_->table)[c - 0x80u]);
+    return out;
+  }
   // The whole text at once (pages of two-byte characters need the pairs); a
   // byte the page leaves undefined, or a lead byte without its pair, becomes
   // U+FFFD and the rest goes on.
@@ -184,6 +283,7 @@ std::string CodePage::FromUtf8(std::string_view utf8, std::string_view what) con
   if (IsAscii(utf8)) return std::string(utf8);
   if (!IsValidUtf8(utf8)) throw Error(kErrCodePage, "the text for " + std::string(what) + " is not valid UTF-8");
   if (!converters_) converters_ = std::make_shared<Converters>(number_);
+  if (converters_->table) return FromUtf8ByTable(utf8, what);
   if (!converters_->fromUtf8.Valid()) {
     throw Error(kErrCodePage, "code page " + std::to_string(number_) + " is not available");
   }
@@ -206,6 +306,30 @@ std::string CodePage::FromUtf8(std::string_view utf8, std::string_view what) con
     throw Error(kErrCodePage, "the text for " + std::string(what) + " is not valid UTF-8");
   }
   out.resize(out.size() - outLeft);
+  return out;
+}
+
+std::string CodePage::FromUtf8ByTable(std::string_view utf8, std::string_view what) const {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    const std::string ch(utf8.substr(i, n));
+    i += n;
+    if (n == 1) {
+      out.push_back(static_cast<char>(b));
+      continue;
+    }
+    const char32_t c = DecodeOne(ch);
+    const auto& table = *converters_->table;
+    const auto at = std::find(table.begin(), table.end(), c);
+    if (at == table.end()) {
+      throw Error(kErrCodePage, "the character \"" + ch + "\" in " + std::string(what) +
+                                    " cannot be stored in code page " + std::to_string(number_));
+    }
+    out.push_back(static_cast<char>(0x80 + (at - table.begin())));
+  }
   return out;
 }
 

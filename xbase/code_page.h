@@ -17,10 +17,18 @@ class CodePage {
   // language drivers); 0 gives 1252. Throws Error(kErrCodePage) naming the
   // byte when it names no known page, or a page iconv cannot convert.
   static CodePage FromLanguageByte(std::uint8_t languageByte);
+  // The same for reading only: a byte that names no known page, or a page
+  // this system cannot convert, gives the raw page (each byte read as the
+  // character of the same number, U+0000 to U+00FF) and sets `warning` to
+  // what was wrong; otherwise `warning` is left empty.
+  static CodePage ForReading(std::uint8_t languageByte, std::string& warning);
+  // Bytes shown one to one as U+0000 to U+00FF; Number() is 0.
+  static CodePage Raw();
   // A code page by number (1252, 437, 850 ...); an unsupported number gives 1252.
   explicit CodePage(int number = 1252);
 
   int Number() const { return number_; }
+  bool IsRaw() const { return number_ == 0; }
   // The header byte for this code page.
   std::uint8_t LanguageByte() const;
 
@@ -36,6 +44,7 @@ class CodePage {
 
  private:
   struct Converters;
+  std::string FromUtf8ByTable(std::string_view utf8, std::string_view what) const;
   int number_;
   mutable std::shared_ptr<Converters> converters_;  // opened on first non-ASCII text
 };

@@ -227,13 +227,31 @@ std::string FieldText(const DbfField& f, const char* record, bool visual) {
   return std::string(FieldValueBytes(f, record));
 }
 
+bool IsLogicalByte(char c) {
+  return IsTrueByte(c) || c == 'F' || c == 'f' || c == 'N' || c == 'n' || c == '?' || c == ' ';
+}
+
+bool HoldsNulBytes(const DbfField& f, const char* record) {
+  if (f.type != 'N' && f.type != 'F') return false;
+  const std::string_view bytes = FieldBytes(f, record);
+  return bytes.find('\0') != std::string_view::npos;
+}
+
 std::string FieldProblem(const DbfField& f, const char* record) {
+  if (IsNullField(f, record)) return {};
+  if (f.type == 'L' && f.length == 1 && !IsLogicalByte(record[f.offset])) {
+    const auto c = static_cast<unsigned char>(record[f.offset]);
+    char shown[16];
+    std::snprintf(shown, sizeof shown, c >= 0x20 && c < 0x7F ? "\"%c\"" : "byte 0x%02X", c);
+    return std::string(shown) + " is not a logical value (T, F, Y, N or ?); it reads as NULL (false in expressions)";
+  }
+  if (HoldsNulBytes(f, record)) return "the number is padded with NUL bytes; they read as blanks";
   if (f.type != 'D') return {};
   const std::string_view bytes = FieldBytes(f, record);
   if (Trim(bytes).empty() || bytes == "00000000" || ParseDate(bytes) != 0) return {};
   std::string shown;
   for (char c : bytes) shown.push_back(static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F ? c : '?');
-  return "\"" + shown + "\" is not a date (CCYYMMDD); it reads as blank";
+  return "\"" + shown + "\" is not a date (CCYYMMDD); it reads as blank (NULL)";
 }
 
 std::uint32_t MemoBlockOf(const DbfField& f, const char* record) {

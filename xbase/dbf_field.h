@@ -55,9 +55,16 @@ Value DecodeField(const DbfField& f, const char* record);
 // the binary types I B T Y.
 std::string FieldText(const DbfField& f, const char* record, bool visual);
 
-// What is wrong with the stored bytes of a non-memo field (a date field
-// holding text that is no date); empty when nothing. Such a value reads as
-// blank.
+// True for the bytes a logical field holds: T t Y y F f N n, and ? or a
+// blank for no value.
+bool IsLogicalByte(char c);
+// Whether a numeric field holds NUL bytes (written by some programs as
+// padding); they read as blanks.
+bool HoldsNulBytes(const DbfField& f, const char* record);
+// What is wrong with the stored bytes of a non-memo field: a date field
+// holding text that is no date (it reads as blank), a logical field holding
+// another byte (it reads as NULL where NULL can be shown, false in
+// expressions), a number padded with NUL bytes; empty when nothing.
 std::string FieldProblem(const DbfField& f, const char* record);
 
 // The memo block a memo field points to (10 ASCII digits, or a 4-byte number

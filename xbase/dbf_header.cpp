@@ -140,9 +140,25 @@ DbfHeader ParseDbfHeader(std::string_view bytes, std::uint64_t fileSize, const s
   }
   if (!terminated && pos != h.headerLength) Damaged(path, "the field descriptors do not fit the header");
   if (h.fields.empty()) Damaged(path, "the table has no fields");
-  if (offset > h.recordLength) {
-    Damaged(path, "the fields need " + std::to_string(offset) + " bytes but a record has " +
-                      std::to_string(h.recordLength));
+  if (offset != h.recordLength) {
+    // Other readers step through the records by the length the fields add
+    // up to. When the header is one byte off and the file's size agrees
+    // with the fields, the records are read that way.
+    const std::uint64_t body = fileSize - h.headerLength;
+    const std::uint64_t byFields = static_cast<std::uint64_t>(h.recordCount) * static_cast<std::uint64_t>(offset);
+    const bool offByOne = offset == h.recordLength + 1 || offset + 1 == h.recordLength;
+    if (offByOne && (body == byFields || body == byFields + 1)) {
+      h.warnings.push_back("the header gives a record length of " + std::to_string(h.recordLength) +
+                           " bytes but the fields need " + std::to_string(offset) + "; records are read as " +
+                           std::to_string(offset) + " bytes long");
+      h.recordLength = static_cast<std::uint16_t>(offset);
+    } else if (offset > h.recordLength) {
+      Damaged(path, "the fields need " + std::to_string(offset) + " bytes but a record has " +
+                        std::to_string(h.recordLength));
+    }
+  }
+  for (const auto& f : h.fields) {
+    if (f.length == 0) h.warnings.push_back("field " + f.name + " has width 0; it reads as empty");
   }
   for (const auto& f : h.fields) {
     bool ok = true;

@@ -36,6 +36,9 @@ struct DbfHeader {
   std::uint8_t tableFlags = 0;
   std::uint8_t languageByte = 0x03;
   std::vector<DbfField> fields;
+  // What other readers accept but this engine only reads (the table is then
+  // opened for reading only): one line each; empty for a sound header.
+  std::vector<std::string> warnings;
 
   // Visual FoxPro tables (0x30, 0x31, 0x32): 263-byte backlink, binary memo pointers.
   bool IsVisual() const { return version == 0x30 || version == 0x31 || version == 0x32; }
@@ -53,7 +56,9 @@ void AssignNullFlagBits(DbfHeader& header);
 // Parses a header from the first bytes of a file of `fileSize` bytes. Throws
 // Error(kErrData) with a text naming `path` and what is wrong: a short file, an
 // unknown version, field descriptors that do not fit, a record count larger
-// than the file.
+// than the file. A record length one byte longer or shorter than the fields
+// need, when the file's size says the records are as long as the fields
+// need, and fields of width 0 are read: they are noted in `warnings`.
 DbfHeader ParseDbfHeader(std::string_view bytes, std::uint64_t fileSize, const std::string& path);
 // How many bytes ParseDbfHeader needs at most for a header whose first 32 bytes are `start`.
 std::size_t DbfHeaderLength(std::string_view start);

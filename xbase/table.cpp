@@ -173,19 +173,27 @@ std::shared_ptr<Table> Table::Open(const std::string& path, std::chrono::millise
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   // A writer cut short left its mark: mend what it left before anyone reads.
-  if (table->dbf_->Writable() && table->dbf_->ChangeMark()) WriteScope mend(*table, WriteKind::Whole);
+  // (A table read leniently is never changed, not even to mend.)
+  if (table->dbf_->Writable() && table->dbf_->ChangeMark() && !table->ReadOnly()) {
+    WriteScope mend(*table, WriteKind::Whole);
+  }
   registry[key] = table;
   return table;
 }
 
 void Table::OpenFiles() {
   dbf_ = DbfFile::Open(path_);
-  codePage_ = CodePage::FromLanguageByte(dbf_->Header().languageByte);
+  std::string codePageWarning;
+  codePage_ = CodePage::ForReading(dbf_->Header().languageByte, codePageWarning);
+  memo_.reset();
+  memoMissing_ = false;
   if (dbf_->Header().HasMemo()) {
     auto [memoPath, format] = FindMemoFile(path_, MemoPath(), dbf_->Header().version);
-    if (memoPath.empty()) throw Error(kErrMemo, "the memo file " + MemoPath() + " of " + path_ + " is missing");
-    memo_ = MemoFile::Open(memoPath, dbf_->Writable(), format);
+    // Without its memo file the table is read, its memo fields as NULL.
+    memoMissing_ = memoPath.empty();
+    if (!memoMissing_) memo_ = MemoFile::Open(memoPath, dbf_->Writable(), format);
   }
+  NoteOpenWarnings(codePageWarning);
   std::string indexPath = FindFileIgnoringCase(IndexPath());
   if (!indexPath.empty()) {
     cdx_ = CdxFile::Open(indexPath);
@@ -317,6 +325,7 @@ std::string Table::ToTableText(std::string_view utf8) const { return codePage_.F
 
 std::string Table::ReadMemo(int field, const char* record) const {
   const auto& f = Fields()[static_cast<std::size_t>(field)];
+  if (memoMissing_) return {};
   std::uint32_t block = MemoBlockOf(f, record);
   if (block == 0) return {};
   if (!memo_) throw Error(kErrMemo, path_ + " has no memo file");
@@ -325,6 +334,7 @@ std::string Table::ReadMemo(int field, const char* record) const {
 
 std::uint32_t Table::MemoLength(int field, const char* record) const {
   const auto& f = Fields()[static_cast<std::size_t>(field)];
+  if (memoMissing_) return 0;
   std::uint32_t block = MemoBlockOf(f, record);
   if (block == 0) return 0;
   if (!memo_) throw Error(kErrMemo, path_ + " has no memo file");
@@ -334,7 +344,7 @@ std::uint32_t Table::MemoLength(int field, const char* record) const {
 Value Table::FieldValue(int field, const char* record, const PendingMemos* pending) const {
   const auto& f = Fields()[static_cast<std::size_t>(field)];
   if (Header().IsMemoField(f)) {
-    if (IsNullField(f, record)) {
+    if (IsNullField(f, record) || memoMissing_) {
       Value null = Value::Char({});
       null.null = true;
       return null;
@@ -420,6 +430,7 @@ void Table::UpdateTags(std::uint32_t recno, const char* oldRecord, const char* n
 }
 
 void Table::RefuseWritesWithUnusableTags() const {
+  RefuseWritesWhenReadOnly();
   if (unusableTags_.empty()) return;
   const UnusableTag& t = unusableTags_.front();
   throw Error(kErrIndex, path_ + " is open for reading only: its tag " + t.name + " (" + t.expression +
@@ -712,6 +723,7 @@ void Table::Pack() {
 
 void Table::CompressMemo() {
   if (!memo_) return;
+  RefuseWritesWhenReadOnly();
   WriteScope scope(*this, WriteKind::Whole);
   Rewrite(false);
 }

@@ -127,6 +127,20 @@ class Table : public ExprScope {
   };
   const std::vector<UnusableTag>& UnusableTags() const { return unusableTags_; }
 
+  // --- Tables read leniently (open_warnings.cpp) ---
+  // What the table holds that other readers read but this engine does not
+  // write (a record length one byte off, a field of width 0, numbers padded
+  // with NUL bytes, a missing memo file, a language byte of no known page),
+  // one line each. While there are any, the table is read and every change
+  // is refused.
+  const std::vector<std::string>& OpenWarnings() const { return openWarnings_; }
+  bool ReadOnly() const { return !openWarnings_.empty(); }
+  // Throws Error(kErrData) naming the table and the first warning when it is
+  // open for reading only.
+  void RefuseWritesWhenReadOnly() const;
+  // True when the table's memo file was missing: memo fields read as NULL.
+  bool MemoFileMissing() const { return memoMissing_; }
+
   // The tag selected when the table is opened: the first in directory order.
   int DefaultTag() const { return tags_.empty() ? -1 : 0; }
   // Whether the record belongs in the tag (FOR expression) and its key.
@@ -198,6 +212,9 @@ class Table : public ExprScope {
  private:
   explicit Table(std::string path);
   void OpenFiles();
+  // Collects the warnings of a lenient open: the header's, the code page's
+  // and NUL bytes in the numbers of the first record.
+  void NoteOpenWarnings(const std::string& codePageWarning);
   void CompileTags();
   void RefuseWritesWithUnusableTags() const;
   void UpdateTags(std::uint32_t recno, const char* oldRecord, const char* newRecord);
@@ -268,6 +285,8 @@ class Table : public ExprScope {
   std::unique_ptr<CdxFile> cdx_;
   std::vector<TableTag> tags_;
   std::vector<UnusableTag> unusableTags_;
+  std::vector<std::string> openWarnings_;
+  bool memoMissing_ = false;
   CodePage codePage_;
   std::uint64_t version_ = 1;
   int batchDepth_ = 0;

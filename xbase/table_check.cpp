@@ -36,7 +36,8 @@ bool InOrder(const IndexEntry& a, const IndexEntry& b, bool descending) {
 }  // namespace
 
 std::vector<std::string> Table::Check() const {
-  std::vector<std::string> problems;
+  // What only a lenient open let through comes first.
+  std::vector<std::string> problems = openWarnings_;
   const DbfHeader& h = Header();
   std::uint64_t expected = h.headerLength + static_cast<std::uint64_t>(RecordCount()) * h.recordLength;
   std::uint64_t size = dbf_->FileSize();
@@ -69,6 +70,7 @@ std::vector<std::string> Table::Check() const {
         if (!problem.empty()) problems.push_back("record " + std::to_string(r) + " field " + f.name + ": " + problem);
         continue;
       }
+      if (memoMissing_) continue;  // said once, above
       try {
         std::uint32_t block = MemoBlockOf(f, buffer.data());
         if (block != 0) {

@@ -276,6 +276,7 @@ void MendFiles(const std::string& path, const std::string& memoPath, MemoFormat 
   }
 
   auto table = Table::Open(path);
+  table->RefuseWritesWhenReadOnly();  // read leniently: nothing here is mended
   table->SetLockTimeout(timeout);
   if (rebuildIndex) table->CreateIndex(knownTags);
   for (auto& line : table->ClearBrokenMemos()) result.changes.push_back(std::move(line));

@@ -8,6 +8,7 @@
 
 #include "platform/csv_text.h"
 #include "xbase/codebase.h"
+#include "xbase/dbf_field.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
 #include "xbase/table_repair.h"
@@ -22,6 +23,11 @@ int Fail(const std::string& text) {
   }
   std::cerr << "papyrel-dbf: " << line << '\n';
   return 1;
+}
+
+// What a lenient open noted, on standard error (the records still go out).
+void Warn(const xbase::Table& table) {
+  for (const auto& w : table.OpenWarnings()) std::cerr << "papyrel-dbf: warning: " << w << '\n';
 }
 
 // A table opened for one command, closed with its environment.
@@ -47,7 +53,8 @@ Json::Value JsonField(FIELD4* f) {
       if (text.empty()) return Json::Value();
       return Json::Value(f4double(f));
     case 'L':
-      if (text.empty()) return Json::Value();
+      // A byte that is no logical value reads as NULL, as '?' does.
+      if (text.empty() || !xbase::IsLogicalByte(text[0]) || text[0] == '?') return Json::Value();
       return Json::Value(f4true(f) != 0);
     case 'D': case 'T':
       if (text.empty()) return Json::Value();
@@ -90,6 +97,11 @@ int Info(const std::string& file, std::ostream& out) {
     out << "\n";
   }
   for (const auto& tag : unusable) out << "  " << tag.name << ": " << tag.expression << " (unusable: " << tag.reason << ")\n";
+  const auto& warnings = shared->OpenWarnings();
+  if (!warnings.empty()) {
+    out << "read only: yes\nwarnings:\n";
+    for (const auto& w : warnings) out << "  " << w << "\n";
+  }
   return 0;
 }
 
@@ -97,6 +109,7 @@ int Dump(const std::string& file, const std::string& tagName, const std::string&
          std::ostream& out) {
   Open t(file);
   if (t.Failed()) return Fail(t.Error());
+  Warn(*xbase::Table::Open(d4file_name(t.d4)));
   TAG4* tag = nullptr;
   if (!tagName.empty()) {
     tag = d4tag(t.d4, tagName.c_str());
