@@ -8,11 +8,23 @@
 
 namespace xbase {
 
+std::string Table::MissingMemoWarning() const {
+  return "the memo file " + MemoPath() + " is missing; memo fields read as NULL";
+}
+
+std::vector<std::string> Table::WarningsRepairLeaves() const {
+  std::vector<std::string> left;
+  for (const auto& w : openWarnings_) {
+    if (!memoMissing_ || w != MissingMemoWarning()) left.push_back(w);
+  }
+  return left;
+}
+
 void Table::NoteOpenWarnings(const std::string& codePageWarning) {
   const DbfHeader& h = Header();
   openWarnings_ = h.warnings;
   if (!codePageWarning.empty()) openWarnings_.push_back(codePageWarning);
-  if (memoMissing_) openWarnings_.push_back("the memo file " + MemoPath() + " is missing; memo fields read as NULL");
+  if (memoMissing_) openWarnings_.push_back(MissingMemoWarning());
   // Programs that pad numbers with NUL bytes do so in every record: the
   // first one tells.
   if (RecordCount() > 0) {

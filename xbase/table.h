@@ -140,6 +140,8 @@ class Table : public ExprScope {
   void RefuseWritesWhenReadOnly() const;
   // True when the table's memo file was missing: memo fields read as NULL.
   bool MemoFileMissing() const { return memoMissing_; }
+  // The warnings but the missing memo file, which repair mends.
+  std::vector<std::string> WarningsRepairLeaves() const;
 
   // The tag selected when the table is opened: the first in directory order.
   int DefaultTag() const { return tags_.empty() ? -1 : 0; }
@@ -215,6 +217,7 @@ class Table : public ExprScope {
   // Collects the warnings of a lenient open: the header's, the code page's
   // and NUL bytes in the numbers of the first record.
   void NoteOpenWarnings(const std::string& codePageWarning);
+  std::string MissingMemoWarning() const;
   void CompileTags();
   void RefuseWritesWithUnusableTags() const;
   void UpdateTags(std::uint32_t recno, const char* oldRecord, const char* newRecord);

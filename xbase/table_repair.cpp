@@ -150,6 +150,26 @@ void MendFiles(const std::string& path, const std::string& memoPath, MemoFormat 
 
 }  // namespace
 
+namespace {
+
+// A table that opens for reading only (other programs' variants of the
+// format) is not damage that repair mends: it is left as it is. A table
+// that does not open at all is what repair is for.
+void RefuseTablesReadLeniently(const std::string& path) {
+  std::vector<std::string> left;
+  try {
+    left = Table::Open(path)->WarningsRepairLeaves();
+  } catch (const Error&) {
+    return;
+  }
+  if (!left.empty()) {
+    throw Error(kErrData, "cannot repair " + path + ": it is read as other programs write it, for reading only (" +
+                              left.front() + "); nothing was changed");
+  }
+}
+
+}  // namespace
+
 RepairResult RepairTable(const std::string& given, const std::vector<TagDef>& knownTags, int lockTimeoutMs) {
   const std::string path = FindFileIgnoringCase(given);
   if (path.empty()) throw Error(kErrOpen, "cannot open " + given + ": no such file");
@@ -161,6 +181,7 @@ RepairResult RepairTable(const std::string& given, const std::vector<TagDef>& kn
     auto [found, format] = FindMemoFile(path, memoPath, version);
     if (!found.empty()) std::tie(memoPath, memoFormat) = std::tie(found, format);
   }
+  RefuseTablesReadLeniently(path);
   const std::string indexPath = Sibling(path, "cdx", "CDX");
   const auto timeout = std::chrono::milliseconds(lockTimeoutMs);
   RepairResult result;
@@ -276,7 +297,6 @@ void MendFiles(const std::string& path, const std::string& memoPath, MemoFormat 
   }
 
   auto table = Table::Open(path);
-  table->RefuseWritesWhenReadOnly();  // read leniently: nothing here is mended
   table->SetLockTimeout(timeout);
   if (rebuildIndex) table->CreateIndex(knownTags);
   for (auto& line : table->ClearBrokenMemos()) result.changes.push_back(std::move(line));

@@ -125,8 +125,9 @@ for name, cp, text in [('pl', 'cp1250', 'Łódź źdźbło'), ('ru', 'cp1251', '
   }
 }
 
-// A language byte with no known page, or a page this system cannot convert,
-// refuses the table naming the byte or the page.
+// A language byte with no known page is read byte for byte, for reading
+// only, with a warning naming the byte; Mazovia (0x69), which iconv does not
+// know, is read with the engine's own table.
 TEST_F(ForeignTable, UnknownLanguageBytesAreNamed) {
   {
     DATA4* d4 = d4create(&c4, dir.File("t.dbf").c_str(), {{"name", 'C', 10, 0}}, {});
@@ -134,15 +135,24 @@ TEST_F(ForeignTable, UnknownLanguageBytesAreNamed) {
     d4close(d4);
   }
   const std::string bytes = ReadAll(dir.File("t.dbf"));
-  const std::pair<unsigned char, const char*> cases[] = {{0xEE, "language byte 0xEE"}, {0x69, "620"}};
-  for (const auto& [byte, named] : cases) {
+  const std::tuple<unsigned char, int, const char*> cases[] = {{0xEE, 0, "language byte 0xEE"}, {0x69, 620, ""}};
+  for (const auto& [byte, page, named] : cases) {
     std::string changed = bytes;
     changed[29] = static_cast<char>(byte);
     WriteAll(dir.File("t.dbf"), changed);
     CODE4 fresh;
     fresh.errOff = 1;
-    EXPECT_EQ(d4open(&fresh, dir.File("t.dbf").c_str()), nullptr);
-    EXPECT_NE(fresh.errorText.find(named), std::string::npos) << fresh.errorText;
+    DATA4* d4 = d4open(&fresh, dir.File("t.dbf").c_str());
+    ASSERT_NE(d4, nullptr) << fresh.errorText;
+    EXPECT_EQ(d4code_page(d4), page);
+    const auto& warnings = xbase::Table::Open(dir.File("t.dbf"))->OpenWarnings();
+    if (*named) {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_NE(warnings.front().find(named), std::string::npos) << warnings.front();
+    } else {
+      EXPECT_TRUE(warnings.empty());
+    }
+    d4close(d4);
   }
 }
 
