@@ -89,9 +89,6 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// The table of a page iconv does not convert; none for the others.
-std::optional<HighHalf> TableOf(int number);
-
 bool Supported(int number) {
   for (const auto& e : kCodePages) {
     if (e.number == number) return true;
@@ -114,10 +111,8 @@ class Iconv {
   iconv_t cd_;
 };
 
-}  // namespace
-
-namespace {
-
+// The table of a page iconv does not convert (and of the raw page, 0);
+// none for the others.
 std::optional<HighHalf> TableOf(int number) {
   HighHalf t{};
   if (number == 0) {

@@ -64,15 +64,15 @@ Json::Value ParseJson(const std::string& text) {
 
 // dbfread's answer against the engine's. Values dbfread refuses ({"invalid":
 // text}) are read as NULL here; numbers compare as numbers; a memo field
-// without a memo is NULL to dbfread and empty here.
-void ExpectSameValue(const Json::Value& want, const Json::Value& got, const std::string& where) {
+// without a memo (`emptyMemo`) is NULL to dbfread and empty here.
+void ExpectSameValue(const Json::Value& want, const Json::Value& got, bool emptyMemo, const std::string& where) {
   if (want.isObject() && want.isMember("invalid")) {
     EXPECT_TRUE(got.isNull()) << where << ": \"" << want["invalid"].asString() << "\" reads as " << got;
   } else if (want.isNumeric()) {
     ASSERT_TRUE(got.isNumeric()) << where << ": " << got;
     EXPECT_NEAR(want.asDouble(), got.asDouble(), 1e-9) << where;
-  } else if (want.isNull() && got.isString()) {
-    EXPECT_EQ(got.asString(), "") << where;
+  } else if (want.isNull() && emptyMemo) {
+    EXPECT_EQ(got, Json::Value("")) << where;
   } else {
     EXPECT_EQ(want, got) << where;
   }
@@ -82,11 +82,12 @@ struct Case {
   const char* table;
   std::vector<const char*> copies;  // the table's files, copied to a folder of the test's own
   std::vector<const char*> warnings;  // empty: read and written as usual
+  const char* memoField = "";  // a memo field: no memo is None to dbfread, "" here
 };
 
 const Case kCases[] = {
     {"varchar", {"varchar.dbf"}, {}},
-    {"dbase4", {"dbase4.dbf", "dbase4.dbt"}, {}},
+    {"dbase4", {"dbase4.dbf", "dbase4.dbt"}, {}, "NOTES"},
     {"invalid", {"invalid.dbf"}, {}},
     {"mazovia", {"mazovia.dbf"}, {}},
     {"reclen_long", {"reclen_long.dbf"}, {"record length of 11 bytes but the fields need 10"}},
@@ -118,7 +119,7 @@ TEST_P(ReadableTables, ReadAsDbfreadReadsThem) {
     for (const auto& name : want[r].getMemberNames()) {
       const std::string where = std::string(c.table) + " record " + std::to_string(r + 1) + " " + name;
       ASSERT_TRUE(got[r].isMember(name)) << where;
-      ExpectSameValue(want[r][name], got[r][name], where);
+      ExpectSameValue(want[r][name], got[r][name], name == c.memoField, where);
     }
   }
   // The warnings on standard error, and nothing else there.
