@@ -232,7 +232,7 @@ bool IsLogicalByte(char c) {
 }
 
 bool HoldsNulBytes(const DbfField& f, const char* record) {
-  if (f.type != 'N' && f.type != 'F') return false;
+  if ((f.type != 'N' && f.type != 'F') || IsNullField(f, record)) return false;  // a NULL's bytes mean nothing
   const std::string_view bytes = FieldBytes(f, record);
   return bytes.find('\0') != std::string_view::npos;
 }
