@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "xbase/durability.h"
 #include "xbase/error.h"
 #include "xbase/file_io.h"
 
@@ -54,13 +53,7 @@ std::unique_ptr<BlockFile> WriteJournal(const std::string& path, std::uint16_t t
     out += run.bytes;
   }
   Put(out, Hash(out.data(), out.size()), 8);
-  std::unique_ptr<BlockFile> file;
-  if (FileExists(path)) {
-    file = BlockFile::Open(path);
-  } else {
-    file = BlockFile::Create(path);
-    SyncFolderOf(path);
-  }
+  std::unique_ptr<BlockFile> file = BlockFile::Create(path);
   file->Write(0, out.data(), out.size());
   return file;
 }

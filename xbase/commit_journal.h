@@ -2,9 +2,10 @@
 // The redo journal of a durable commit (docs/xbase.md, "Durable commits"):
 // before a commit writes anything over the table or its memo file, it puts
 // the bytes it is about to write, tagged with the change mark's tag, in
-// <table>.dbj and syncs it with the mark. A power cut can then tear a
-// record or a memo half-written; the next open, finding the mark set, writes
-// the journal's bytes again, so the change is there whole.
+// <table>.dbj and syncs it with the mark; once the change is on the disk
+// the journal is removed. A power cut can then tear a record or a memo
+// half-written; the next open, finding the mark set, writes the journal's
+// bytes again, so the change is there whole.
 
 #include <cstdint>
 #include <memory>
@@ -26,8 +27,8 @@ struct JournalRun {
 // t.dbf -> t.dbj (T.DBF -> T.DBJ).
 std::string JournalPath(const std::string& tablePath);
 
-// Writes the journal at `path` (created when missing, its folder then
-// synced) and returns the open file, not yet synced. Throws Error(kErrWrite).
+// Writes the journal at `path` (created anew) and returns the open file; the
+// caller syncs it and its folder. Throws Error(kErrWrite).
 std::unique_ptr<BlockFile> WriteJournal(const std::string& path, std::uint16_t tag, const std::vector<JournalRun>& runs);
 
 // The runs of a whole journal written under `tag`; nullopt when there is no

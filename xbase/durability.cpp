@@ -5,6 +5,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -17,52 +18,24 @@
 
 namespace xbase {
 
-void SyncFiles(const std::vector<BlockFile*>& files) {
-  std::vector<BlockFile*> todo;
-  for (BlockFile* file : files) {
-    if (file == nullptr || !file->Writable()) continue;
-    file->BeginSync();
-    todo.push_back(file);
-  }
-  if (todo.empty()) return;
-  // Side by side: the device then takes them in one flush, about the time
-  // of one file's.
-  std::vector<std::exception_ptr> failures(todo.size());
-  std::vector<std::thread> helpers;
-  for (std::size_t i = 1; i < todo.size(); ++i) {
-    try {
-      helpers.emplace_back([&, i] {
-        try {
-          todo[i]->FinishSync();
-        } catch (...) {
-          failures[i] = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-      // No thread to be had: this one syncs it.
-      try {
-        todo[i]->FinishSync();
-      } catch (...) {
-        failures[i] = std::current_exception();
-      }
-    }
-  }
+namespace {
+
+// Runs `work`, keeping what it throws for later.
+template <typename Work>
+void Keep(std::exception_ptr& failure, Work work) {
   try {
-    todo[0]->FinishSync();
+    work();
   } catch (...) {
-    failures[0] = std::current_exception();
-  }
-  for (std::thread& helper : helpers) helper.join();
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
+    failure = std::current_exception();
   }
 }
 
-void SyncFolderOf(const std::string& path) {
+std::filesystem::path FolderOf(const std::string& path) {
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (folder.empty()) folder = ".";
-  fault::Step();
-  write_log::Record(write_log::Kind::SyncFolder, folder.string());
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+void FsyncFolder(const std::filesystem::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) throw Error(kErrWrite, "cannot sync the folder " + folder.string() + ": " + std::strerror(errno));
   const int result = ::fsync(fd);
@@ -73,6 +46,45 @@ void SyncFolderOf(const std::string& path) {
   if (result != 0 && why != EINVAL) {
     throw Error(kErrWrite, "cannot sync the folder " + folder.string() + ": " + std::strerror(why));
   }
+  // Noted once the names are there.
+  write_log::Record(write_log::Kind::SyncFolder, folder.string());
+}
+
+}  // namespace
+
+void SyncFiles(const std::vector<BlockFile*>& files, const std::string& folderOf) {
+  std::vector<std::function<void()>> jobs;
+  for (BlockFile* file : files) {
+    if (file == nullptr || !file->Writable()) continue;
+    file->BeginSync();
+    jobs.push_back([file] { file->FinishSync(); });
+  }
+  if (!folderOf.empty()) {
+    fault::Step();
+    jobs.push_back([folder = FolderOf(folderOf)] { FsyncFolder(folder); });
+  }
+  if (jobs.empty()) return;
+  // Side by side: the device then takes them in one flush, about the time
+  // of one file's.
+  std::vector<std::exception_ptr> failures(jobs.size());
+  std::vector<std::thread> helpers;
+  for (std::size_t i = 1; i < jobs.size(); ++i) {
+    try {
+      helpers.emplace_back([&, i] { Keep(failures[i], jobs[i]); });
+    } catch (const std::system_error&) {
+      Keep(failures[i], jobs[i]);  // no thread to be had: this one does it
+    }
+  }
+  Keep(failures[0], jobs[0]);
+  for (std::thread& helper : helpers) helper.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+void SyncFolderOf(const std::string& path) {
+  fault::Step();
+  FsyncFolder(FolderOf(path));
 }
 
 bool SyncTableFiles(const std::string& dbfPath) {

@@ -22,7 +22,8 @@ enum class Durability { Full, Off };
 // Puts what was written to each file on the device (fdatasync), the files
 // side by side; returns when all are there. Throws Error(kErrWrite) naming
 // the first file that could not be synced.
-void SyncFiles(const std::vector<BlockFile*>& files);
+// With `folderOf`, the folder holding that path is synced beside them.
+void SyncFiles(const std::vector<BlockFile*>& files, const std::string& folderOf = {});
 
 // Puts the folder holding `path` on the device, so that a file created or
 // moved into it keeps its name after a power cut. Throws Error(kErrWrite).

@@ -251,29 +251,43 @@ std::vector<std::pair<std::uint64_t, std::string>> BlockFile::HeldRuns() const {
   return runs;
 }
 
-void BlockFile::FlushWritesFrom(std::uint64_t from) {
-  std::map<std::uint64_t, std::vector<char>> before;
-  std::size_t beforeBytes = 0;
-  std::uint64_t beforeEnd = 0;
-  while (!held_.empty() && held_.begin()->first < from) {
-    auto node = held_.extract(held_.begin());
-    beforeBytes += node.mapped().size();
-    beforeEnd = std::max<std::uint64_t>(beforeEnd, node.key() + node.mapped().size());
-    before.insert(std::move(node));
+void BlockFile::FlushWritesIf(bool (*pick)(std::uint64_t offset, std::size_t n, std::uint64_t bound),
+                              std::uint64_t bound) {
+  // The runs not picked are set aside while the others go out.
+  std::map<std::uint64_t, std::vector<char>> kept;
+  std::size_t keptBytes = 0;
+  std::uint64_t keptEnd = 0;
+  for (auto it = held_.begin(); it != held_.end();) {
+    auto next = std::next(it);
+    if (!pick(it->first, it->second.size(), bound)) {
+      auto node = held_.extract(it);
+      keptBytes += node.mapped().size();
+      keptEnd = std::max<std::uint64_t>(keptEnd, node.key() + node.mapped().size());
+      kept.insert(std::move(node));
+    }
+    it = next;
   }
-  heldBytes_ -= beforeBytes;
+  heldBytes_ -= keptBytes;
   auto restore = [&] {
-    held_.merge(before);
-    heldBytes_ += beforeBytes;
-    heldEnd_ = std::max(heldEnd_, beforeEnd);
+    held_.merge(kept);
+    heldBytes_ += keptBytes;
   };
   try {
-    WriteHeld();
+    WriteHeld();  // clears heldEnd_ once everything picked is written
   } catch (...) {
-    restore();
+    restore();  // heldEnd_ still covers every run
     throw;
   }
   restore();
+  heldEnd_ = keptEnd;
+}
+
+void BlockFile::FlushWritesFrom(std::uint64_t from) {
+  FlushWritesIf([](std::uint64_t offset, std::size_t, std::uint64_t bound) { return offset >= bound; }, from);
+}
+
+void BlockFile::FlushGrowth() {
+  FlushWritesIf([](std::uint64_t offset, std::size_t n, std::uint64_t bound) { return offset + n > bound; }, diskSize_);
 }
 
 void BlockFile::FlushWrites() {

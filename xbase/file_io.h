@@ -103,6 +103,9 @@ class BlockFile {
   // there), keeping those before it held: the records of a table before the
   // header that counts them. Throws Error(kErrWrite).
   void FlushWritesFrom(std::uint64_t from);
+  // Writes the held-back runs that reach past the file's end on disk (what
+  // makes it grow, and may fail on a full disk), keeping the others held.
+  void FlushGrowth();
   bool Holding() const { return holding_; }
   // Forgets what is held back without writing it: for an owner that could
   // not write an earlier file of the same change, and must not let the
@@ -119,6 +122,9 @@ class BlockFile {
   void WriteToFile(std::uint64_t offset, const char* data, std::size_t n);
   void Hold(std::uint64_t offset, const char* data, std::size_t n);
   void WriteHeld();
+  // Writes the held runs `pick` chooses (given each run's offset and length
+  // and `bound`), keeping the others held.
+  void FlushWritesIf(bool (*pick)(std::uint64_t offset, std::size_t n, std::uint64_t bound), std::uint64_t bound);
   void WriteVectorToFile(std::uint64_t offset, std::vector<iovec>& parts, std::size_t total);
   static constexpr std::size_t kMaxRunsPerWrite = 1024;  // the system's limit of parts per call
   static constexpr std::size_t kMaxRunBytes = 64 * 1024;  // a run grows no further

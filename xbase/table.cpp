@@ -562,14 +562,27 @@ void Table::CommitHeld() {
   //    again (a record or memo torn half-way is whole again) and rebuilds
   //    the index. Without an index the mark's tag does not tell one change
   //    from the next, and there is no journal: memo blocks then go first.
+  const std::string journalPath = JournalPath(path_);
   std::unique_ptr<BlockFile> journal;
+  // A journal whose change wrote nothing over the files yet is not needed:
+  // it goes, rather than stay beside the table after a failure.
+  auto dropJournal = [&] {
+    journal.reset();
+    std::error_code ec;
+    std::filesystem::remove(journalPath, ec);
+  };
   if (cdx_) {
     std::vector<JournalRun> runs;
     if (memo) {
       for (auto& [offset, bytes] : memo->HeldRuns()) runs.push_back({JournalRun::Memo, offset, std::move(bytes)});
     }
     for (auto& [offset, bytes] : dbf.HeldRuns()) runs.push_back({JournalRun::Table, offset, std::move(bytes)});
-    journal = WriteJournal(JournalPath(path_), dbf_->ChangeMarkTag(), runs);
+    try {
+      journal = WriteJournal(journalPath, dbf_->ChangeMarkTag(), runs);
+    } catch (const Error&) {
+      dropJournal();
+      throw;
+    }
   } else if (memo && memo->HeldBytes() > 0) {
     memo->FlushWrites();
     SyncFiles({memo});
@@ -580,9 +593,25 @@ void Table::CommitHeld() {
     first.push_back(&dbf);
     if (cdx_) first.push_back(&cdx_->File());
   }
-  SyncFiles(first);
+  try {
+    SyncFiles(first, journal ? journalPath : std::string());  // the journal's name too
+  } catch (const Error&) {
+    if (journal) dropJournal();
+    throw;
+  }
   markSynced_ = true;
-  // 2. The memo blocks, the records and the index pages.
+  // 2. The memo blocks, the records and the index pages: first what makes
+  //    the files grow, which a full disk refuses before anything is written
+  //    over them (the journal then goes; recovery drops what was added),
+  //    then the rest.
+  try {
+    if (memo) memo->FlushGrowth();
+    dbf.FlushGrowth();
+    if (cdx_) cdx_->File().FlushGrowth();
+  } catch (const Error&) {
+    if (journal) dropJournal();
+    throw;
+  }
   if (memo) memo->FlushWrites();
   dbf.FlushWritesFrom(Header().headerLength);
   if (cdx_) cdx_->File().FlushWrites();
@@ -601,13 +630,21 @@ void Table::CommitHeld() {
   }
   if (moved_) SyncFolderOf(path_);
   unsynced_ = moved_ = false;
+  // Committed: the journal is not needed any more (left by a power cut, it
+  // would only write the same bytes again).
+  if (journal) dropJournal();
   for (BlockFile* file : FilesInWriteOrder()) HoldIfInBatch(*file);
 }
 
 void Table::ReplayJournal(std::uint16_t tag) {
   if (!cdx_) return;
   const std::optional<std::vector<JournalRun>> runs = ReadJournal(JournalPath(path_), tag);
-  if (!runs) return;
+  if (!runs) {
+    // None, cut short (its change wrote nothing), or of an earlier change.
+    std::error_code ec;
+    std::filesystem::remove(JournalPath(path_), ec);
+    return;
+  }
   for (const JournalRun& run : *runs) {
     if (run.file == JournalRun::Memo && !memo_) continue;
     BlockFile& file = run.file == JournalRun::Memo ? memo_->File() : dbf_->File();
@@ -616,6 +653,8 @@ void Table::ReplayJournal(std::uint16_t tag) {
   if (durability_ == Durability::Full) SyncFiles({&dbf_->File(), memo_ ? &memo_->File() : nullptr});
   dbf_->Reload();
   if (memo_) memo_->Reload();
+  std::error_code ec;
+  std::filesystem::remove(JournalPath(path_), ec);
 }
 
 void Table::SyncMark() {
