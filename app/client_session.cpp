@@ -78,6 +78,7 @@ std::unique_ptr<ClientSession> ClientSession::Open(const std::string& basePath, 
     error = why;
     return nullptr;
   }
+  s->c4_->durability = settings->durableCommits ? xbase::Durability::Full : xbase::Durability::Off;
   s->frame_ = std::make_unique<ClientFileFrame>(s->accounts_, basePath, *settings, s->currentUser_);
   if (s->frame_->IsUserListSecured()) {
     platform::XmlDocument users, groups;

@@ -22,6 +22,7 @@
 #include "sync/table_hold.h"
 #include "sync/task_copy.h"
 #include "window/user_text.h"
+#include "xbase/durability.h"
 #include "xbase/file_io.h"
 
 namespace app {
@@ -174,7 +175,11 @@ int SampleCommand(const SampleCommandOptions& options, std::ostream& out, std::o
   auto session = ClientSession::Open(options.base, options.user, error);
   if (!session) return Fail(err, error);
   SampleResult result;
+  // Bulk work: the commits are left to the system, and the tables put on the
+  // disk once at the end (docs/xbase.md, "Durable commits").
+  session->CodeBase().durability = xbase::Durability::Off;
   if (!WriteSample(*session, {options.issues, options.seed}, result, error)) return Fail(err, error);
+  for (const char* table : {"ts", "sh", "an", "ac"}) xbase::SyncTableFiles(TablePath(options.base, table));
   out << "Added " << result.documents << " documents, " << result.users << " users and " << result.issues
       << " issues to " << options.base << ".";
   if (result.documents == 0 && result.users == 0) out << " The sample documents and users were already there.";

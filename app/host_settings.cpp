@@ -145,6 +145,15 @@ std::optional<HostSettings> ParseHostSettings(std::string_view text, std::string
     }
     s.options[*option] = v;
   }
+  const std::string durability = Trim(value("Engine", "Durability"));
+  if (durability.empty() || EqualsNoCase(durability, "full")) {
+    s.durableCommits = true;
+  } else if (EqualsNoCase(durability, "off")) {
+    s.durableCommits = false;
+  } else {
+    error = "[Engine] Durability must be full or off, not '" + durability + "'";
+    return std::nullopt;
+  }
   s.flaggedUsers = SplitList(value("Flagged", "Users"));
   for (const auto& [key, v] : IniSection(text, "Prefixes")) s.prefixes[key] = v;
   for (const auto& [key, v] : IniSection(text, "Alternates")) s.alternates[user_text::ToUpper(key)] = v;
@@ -199,7 +208,12 @@ std::string NewHostSettingsText(std::string_view country, std::string_view owner
       "; user id = reference-number prefix, * for everyone else\n"
       "\n"
       "[Alternates]\n"
-      "; user id = alternate long name\n";
+      "; user id = alternate long name\n"
+      "\n"
+      "[Engine]\n"
+      "; full: every change is on the disk before it is reported done;\n"
+      "; off: left to the system (faster; a power cut may lose recent changes)\n"
+      "Durability=full\n";
   return text;
 }
 

@@ -35,6 +35,10 @@ struct HostSettings {
   std::map<std::string, std::string> prefixes;
   // [Alternates] user id = alternate long name (ids kept upper-cased).
   std::map<std::string, std::string> alternates;
+  // [Engine] Durability = full | off: whether each commit is on the disk
+  // before it returns (full), or left to the system's cache (off: bulk work
+  // only; a power cut may then lose or damage recent changes).
+  bool durableCommits = true;
 
   // Whether `userId` (any case) holds `right`.
   bool HasRight(int right, std::string_view userId) const;
@@ -48,7 +52,8 @@ std::string HostSettingsPath(const std::string& basePath);
 
 // Reads the settings text. nullopt, with a one-line `error`, for a value that
 // does not read (a store other than plain/secured, a right or option that is
-// not a number, a year end that is not a date, a yes/no that is neither).
+// not a number, a year end that is not a date, a yes/no that is neither, a
+// durability other than full/off).
 std::optional<HostSettings> ParseHostSettings(std::string_view text, std::string& error);
 
 // Reads the file; a missing file gives the defaults.

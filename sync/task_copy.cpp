@@ -9,6 +9,7 @@
 #include "sync/left_staging.h"
 #include "sync/settings_copy.h"
 #include "sync/table_hold.h"
+#include "xbase/durability.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ TaskCopyResult TaskCopy::Copy(CODE4* context, const std::string& source, const s
     result.viewsChanged =
         task_sync::CopyTypesAndViews(context, source, to, userRecordNumber, userRecordType, options, result);
   }
+  for (const std::string& table : held) xbase::SyncTableFiles(table);  // on the disk whatever the setting
   if (result.viewsChanged) NotifyHost(context, kViewsChangedNotification, 0);
   return result;
 }

@@ -16,6 +16,7 @@
 #include "sync/sync_report.h"
 #include "sync/table_hold.h"
 #include "sync/task_copy.h"
+#include "xbase/durability.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ TaskSyncResult TaskCopy::SyncIssues(CODE4* context, const std::string& copyTable
     return result;
   }
   Merge(copy, master, plan, result);
+  for (const std::string& table : {copyTable, masterTable}) xbase::SyncTableFiles(table);  // on the disk whatever the setting
   result.ok = true;
   return result;
 }

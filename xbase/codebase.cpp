@@ -74,6 +74,7 @@ DATA4* Adopt(CODE4* c4, std::shared_ptr<xbase::Table> table) {
 
 xbase::TableCursor& Cursor(DATA4* d4) {
   d4->cursor.GetTable().SetLockTimeout(std::chrono::milliseconds(std::max(0, d4->code->lockTimeout)));
+  d4->cursor.GetTable().SetDurability(d4->code->durability);
   return d4->cursor;
 }
 

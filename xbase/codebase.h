@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "xbase/cdx_file.h"
+#include "xbase/durability.h"
 #include "xbase/expression.h"
 
 // Results of positioning calls.
@@ -53,6 +54,9 @@ struct CODE4 {
   // How long a call waits for a lock that another process holds before it
   // fails with kErrLock (milliseconds).
   int lockTimeout = 5000;
+  // Whether a commit waits for its writes to reach the disk (Full) or leaves
+  // them to the system (Off, for bulk work); xbase/durability.h.
+  xbase::Durability durability = xbase::Durability::Full;
   xbase::FunctionRegistry functions;  // host functions available to expressions
 
   std::unique_ptr<xbase::Environment> impl;  // engine internals

@@ -11,6 +11,7 @@
 
 #include "xbase/error.h"
 #include "xbase/fault_injection.h"
+#include "xbase/write_log.h"
 
 namespace xbase {
 namespace {
@@ -51,6 +52,7 @@ std::unique_ptr<BlockFile> BlockFile::Open(const std::string& path, bool writabl
 
 std::unique_ptr<BlockFile> BlockFile::Create(const std::string& path) {
   fault::Step();
+  if (write_log::Active()) write_log::Record(write_log::Kind::Create, path);
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw Error(kErrCreate, "cannot create " + path + ": " + Reason());
   return std::unique_ptr<BlockFile>(new BlockFile(fd, path, true, 0));
@@ -115,6 +117,7 @@ void BlockFile::Write(std::uint64_t offset, const void* buffer, std::size_t n) {
 
 void BlockFile::WriteToFile(std::uint64_t offset, const char* data, std::size_t n) {
   fault::Step();
+  if (write_log::Active()) write_log::Record(write_log::Kind::Write, path_, offset, std::string(data, n));
   std::size_t done = 0;
   while (done < n) {
     ssize_t r = ::pwrite(fd_, data + done, n - done, static_cast<off_t>(offset + done));
@@ -201,6 +204,12 @@ void BlockFile::WriteHeld() {
 
 void BlockFile::WriteVectorToFile(std::uint64_t offset, std::vector<iovec>& parts, std::size_t total) {
   fault::Step();
+  if (write_log::Active()) {
+    std::string bytes;
+    bytes.reserve(total);
+    for (const iovec& part : parts) bytes.append(static_cast<const char*>(part.iov_base), part.iov_len);
+    write_log::Record(write_log::Kind::Write, path_, offset, std::move(bytes));
+  }
   std::size_t done = 0;
   std::size_t index = 0;
   while (done < total) {
@@ -229,6 +238,58 @@ void BlockFile::DropHeld() {
   holding_ = false;
 }
 
+std::vector<std::pair<std::uint64_t, std::string>> BlockFile::HeldRuns() const {
+  std::vector<std::pair<std::uint64_t, std::string>> runs;
+  for (const auto& [offset, bytes] : held_) {
+    // Runs that follow one another are joined.
+    if (!runs.empty() && runs.back().first + runs.back().second.size() == offset) {
+      runs.back().second.append(bytes.data(), bytes.size());
+    } else {
+      runs.emplace_back(offset, std::string(bytes.data(), bytes.size()));
+    }
+  }
+  return runs;
+}
+
+void BlockFile::FlushWritesIf(bool (*pick)(std::uint64_t offset, std::size_t n, std::uint64_t bound),
+                              std::uint64_t bound) {
+  // The runs not picked are set aside while the others go out.
+  std::map<std::uint64_t, std::vector<char>> kept;
+  std::size_t keptBytes = 0;
+  std::uint64_t keptEnd = 0;
+  for (auto it = held_.begin(); it != held_.end();) {
+    auto next = std::next(it);
+    if (!pick(it->first, it->second.size(), bound)) {
+      auto node = held_.extract(it);
+      keptBytes += node.mapped().size();
+      keptEnd = std::max<std::uint64_t>(keptEnd, node.key() + node.mapped().size());
+      kept.insert(std::move(node));
+    }
+    it = next;
+  }
+  heldBytes_ -= keptBytes;
+  auto restore = [&] {
+    held_.merge(kept);
+    heldBytes_ += keptBytes;
+  };
+  try {
+    WriteHeld();  // clears heldEnd_ once everything picked is written
+  } catch (...) {
+    restore();  // heldEnd_ still covers every run
+    throw;
+  }
+  restore();
+  heldEnd_ = keptEnd;
+}
+
+void BlockFile::FlushWritesFrom(std::uint64_t from) {
+  FlushWritesIf([](std::uint64_t offset, std::size_t, std::uint64_t bound) { return offset >= bound; }, from);
+}
+
+void BlockFile::FlushGrowth() {
+  FlushWritesIf([](std::uint64_t offset, std::size_t n, std::uint64_t bound) { return offset + n > bound; }, diskSize_);
+}
+
 void BlockFile::FlushWrites() {
   WriteHeld();
   holding_ = false;
@@ -237,6 +298,7 @@ void BlockFile::FlushWrites() {
 void BlockFile::Truncate(std::uint64_t size) {
   WriteHeld();
   fault::Step();
+  if (write_log::Active()) write_log::Record(write_log::Kind::Truncate, path_, size);
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
     throw Error(kErrWrite, "cannot truncate " + path_ + ": " + Reason());
   }
@@ -245,8 +307,22 @@ void BlockFile::Truncate(std::uint64_t size) {
 
 void BlockFile::Sync() {
   WriteHeld();
-  fault::Step();
-  ::fdatasync(fd_);
+  BeginSync();
+  FinishSync();
+}
+
+void BlockFile::BeginSync() { fault::Step(); }
+
+void BlockFile::FinishSync() {
+  for (;;) {
+    if (::fdatasync(fd_) == 0) break;
+    if (errno == EINTR) continue;
+    // A file system that cannot sync (EINVAL) writes through anyway.
+    if (errno == EINVAL) break;
+    throw Error(kErrWrite, "cannot put " + path_ + " on the disk: " + Reason());
+  }
+  // Noted once the data is there: a crash before this point may have lost it.
+  if (write_log::Active()) write_log::Record(write_log::Kind::Sync, path_);
 }
 
 void BlockFile::WriteThrough(std::uint64_t offset, const void* buffer, std::size_t n) {
@@ -274,6 +350,7 @@ void BlockFile::RefreshSize() {
 void BlockFile::RenameTo(const std::string& path) {
   WriteHeld();
   fault::Step();
+  if (write_log::Active()) write_log::Record(write_log::Kind::Rename, path_, 0, "", path);
   if (::rename(path_.c_str(), path.c_str()) != 0) {
     throw Error(kErrWrite, "cannot move " + path_ + " to " + path + ": " + Reason());
   }

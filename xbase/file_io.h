@@ -49,8 +49,15 @@ class BlockFile {
   std::uint64_t Size() const { return std::max(diskSize_, heldEnd_); }
   // Writes what is held back, then cuts or extends the file.
   void Truncate(std::uint64_t size);
-  // Flushes the file to the device.
+  // Writes what is held back and puts the file's data on the device
+  // (fdatasync). Throws Error(kErrWrite).
   void Sync();
+  // Sync in two halves, so that several files can be synced side by side
+  // (SyncFiles, durability.h), of what was written so far: what is held back
+  // stays held. The first must run on the thread that owns the file; the
+  // second only waits for the device and may run on another.
+  void BeginSync();
+  void FinishSync();
   bool Writable() const { return writable_; }
   const std::string& Path() const { return path_; }
 
@@ -92,6 +99,13 @@ class BlockFile {
   // them), and stops holding. Throws Error(kErrWrite); what could not be
   // written stays held, so a later flush can try again.
   void FlushWrites();
+  // Writes the held-back changes at or past `from` (whole runs that start
+  // there), keeping those before it held: the records of a table before the
+  // header that counts them. Throws Error(kErrWrite).
+  void FlushWritesFrom(std::uint64_t from);
+  // Writes the held-back runs that reach past the file's end on disk (what
+  // makes it grow, and may fail on a full disk), keeping the others held.
+  void FlushGrowth();
   bool Holding() const { return holding_; }
   // Forgets what is held back without writing it: for an owner that could
   // not write an earlier file of the same change, and must not let the
@@ -99,12 +113,18 @@ class BlockFile {
   void DropHeld();
   // Bytes held back in memory.
   std::size_t HeldBytes() const { return heldBytes_; }
+  // A copy of what is held back, as (offset, bytes) runs by offset, for a
+  // journal of what a flush is about to write.
+  std::vector<std::pair<std::uint64_t, std::string>> HeldRuns() const;
 
  private:
   BlockFile(int fd, std::string path, bool writable, std::uint64_t size);
   void WriteToFile(std::uint64_t offset, const char* data, std::size_t n);
   void Hold(std::uint64_t offset, const char* data, std::size_t n);
   void WriteHeld();
+  // Writes the held runs `pick` chooses (given each run's offset and length
+  // and `bound`), keeping the others held.
+  void FlushWritesIf(bool (*pick)(std::uint64_t offset, std::size_t n, std::uint64_t bound), std::uint64_t bound);
   void WriteVectorToFile(std::uint64_t offset, std::vector<iovec>& parts, std::size_t total);
   static constexpr std::size_t kMaxRunsPerWrite = 1024;  // the system's limit of parts per call
   static constexpr std::size_t kMaxRunBytes = 64 * 1024;  // a run grows no further

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "xbase/codebase.h"
+#include "xbase/commit_journal.h"
 #include "xbase/dbf_field.h"
 #include "xbase/error.h"
 #include "xbase/expr_text.h"
@@ -533,7 +534,10 @@ void Table::BeginBatch() {
 }
 
 void Table::HoldIfInBatch(BlockFile& file) {
-  if (batchDepth_ > 0 && file.Writable()) file.HoldWrites();
+  // A durable change holds its writes too, so that its commit can put them
+  // out in the order that keeps a power cut mendable.
+  const bool durableUnit = unitOpen_ && durability_ == Durability::Full;
+  if ((batchDepth_ > 0 || durableUnit) && file.Writable()) file.HoldWrites();
 }
 
 void Table::EndBatch() {
@@ -543,13 +547,133 @@ void Table::EndBatch() {
 }
 
 void Table::WriteHeld() {
-  for (BlockFile* file : FilesInWriteOrder()) {
-    if (!file->Holding()) continue;
-    file->FlushWrites();
-    HoldIfInBatch(*file);
+  if (unitOpen_ && durability_ == Durability::Full) {
+    CommitHeld();
+  } else {
+    for (BlockFile* file : FilesInWriteOrder()) {
+      if (!file->Holding()) continue;
+      file->FlushWrites();
+      HoldIfInBatch(*file);
+    }
   }
   // A batch's locks are let go once what they guard is written.
   if (writeDepth_ == 0 && unitOpen_) EndUnit();
+}
+
+void Table::CommitHeld() {
+  std::size_t held = 0;
+  for (BlockFile* file : FilesInWriteOrder()) held += file->HeldBytes();
+  if (held == 0) return;
+  BlockFile* memo = memo_ ? &memo_->File() : nullptr;
+  BlockFile& dbf = dbf_->File();
+  // 1. The journal of what is about to be written over the memo file and
+  //    the table, with the change mark and the counter the unit wrote when
+  //    it began. Once these are on the device, a power cut at any later
+  //    moment leaves the mark set, and the next open writes the journal
+  //    again (a record or memo torn half-way is whole again) and rebuilds
+  //    the index. Without an index the mark's tag does not tell one change
+  //    from the next, and there is no journal: memo blocks then go first.
+  const std::string journalPath = JournalPath(path_);
+  std::unique_ptr<BlockFile> journal;
+  // A journal whose change wrote nothing over the files yet is not needed:
+  // it goes, rather than stay beside the table after a failure.
+  auto dropJournal = [&] {
+    journal.reset();
+    std::error_code ec;
+    std::filesystem::remove(journalPath, ec);
+  };
+  if (cdx_) {
+    std::vector<JournalRun> runs;
+    if (memo) {
+      for (auto& [offset, bytes] : memo->HeldRuns()) runs.push_back({JournalRun::Memo, offset, std::move(bytes)});
+    }
+    for (auto& [offset, bytes] : dbf.HeldRuns()) runs.push_back({JournalRun::Table, offset, std::move(bytes)});
+    try {
+      journal = WriteJournal(journalPath, dbf_->ChangeMarkTag(), runs);
+    } catch (const Error&) {
+      dropJournal();
+      throw;
+    }
+  } else if (memo && memo->HeldBytes() > 0) {
+    memo->FlushWrites();
+    SyncFiles({memo});
+  }
+  std::vector<BlockFile*> first;
+  if (journal) first.push_back(journal.get());
+  if (!markSynced_) {
+    first.push_back(&dbf);
+    if (cdx_) first.push_back(&cdx_->File());
+  }
+  try {
+    SyncFiles(first, journal ? journalPath : std::string());  // the journal's name too
+  } catch (const Error&) {
+    if (journal) dropJournal();
+    throw;
+  }
+  markSynced_ = true;
+  // 2. The memo blocks, the records and the index pages: first what makes
+  //    the files grow, which a full disk refuses before anything is written
+  //    over them (the journal then goes; recovery drops what was added),
+  //    then the rest.
+  try {
+    if (memo) memo->FlushGrowth();
+    dbf.FlushGrowth();
+    if (cdx_) cdx_->File().FlushGrowth();
+  } catch (const Error&) {
+    if (journal) dropJournal();
+    throw;
+  }
+  if (memo) memo->FlushWrites();
+  dbf.FlushWritesFrom(Header().headerLength);
+  if (cdx_) cdx_->File().FlushWrites();
+  std::vector<BlockFile*> second{&dbf};
+  if (cdx_) second.push_back(&cdx_->File());
+  if (memo && (journal || unsynced_)) second.push_back(memo);
+  SyncFiles(second);
+  // 3. The table header that counts new records, once they are there (a
+  //    count past the file's end would keep the table from opening). Then
+  //    the change is committed; clearing the mark needs no sync: a mark left
+  //    set only makes the next open write the journal again and rebuild the
+  //    index.
+  if (dbf.HeldBytes() > 0) {
+    dbf.FlushWrites();
+    SyncFiles({&dbf});
+  }
+  if (moved_) SyncFolderOf(path_);
+  unsynced_ = moved_ = false;
+  // Committed: the journal is not needed any more (left by a power cut, it
+  // would only write the same bytes again).
+  if (journal) dropJournal();
+  for (BlockFile* file : FilesInWriteOrder()) HoldIfInBatch(*file);
+}
+
+void Table::ReplayJournal(std::uint16_t tag) {
+  if (!cdx_) return;
+  const std::optional<std::vector<JournalRun>> runs = ReadJournal(JournalPath(path_), tag);
+  if (!runs) {
+    // None, cut short (its change wrote nothing), or of an earlier change.
+    std::error_code ec;
+    std::filesystem::remove(JournalPath(path_), ec);
+    return;
+  }
+  for (const JournalRun& run : *runs) {
+    if (run.file == JournalRun::Memo && !memo_) continue;
+    BlockFile& file = run.file == JournalRun::Memo ? memo_->File() : dbf_->File();
+    file.WriteThrough(run.offset, run.bytes.data(), run.bytes.size());
+  }
+  if (durability_ == Durability::Full) SyncFiles({&dbf_->File(), memo_ ? &memo_->File() : nullptr});
+  dbf_->Reload();
+  if (memo_) memo_->Reload();
+  std::error_code ec;
+  std::filesystem::remove(JournalPath(path_), ec);
+}
+
+void Table::SyncMark() {
+  if (durability_ != Durability::Full || markSynced_) return;
+  std::vector<BlockFile*> files{&dbf_->File()};
+  if (cdx_) files.push_back(&cdx_->File());
+  SyncFiles(files);
+  markSynced_ = true;
 }
 
 void Table::Settle() {
@@ -579,6 +703,7 @@ void Table::Reindex() {
   RefuseWritesWithUnusableTags();
   WriteScope scope(*this, WriteKind::Whole);
   RebuildIndex();
+  Settle();  // a durable commit reports its failure here, not in the scope's end
 }
 
 void Table::RebuildIndex() {
@@ -605,6 +730,7 @@ void Table::WriteIndexOver(std::unique_ptr<CdxFile> fresh) {
   // new one's end; a change cut short meanwhile leaves the change mark set,
   // and recovery builds the index again.
   BlockFile& file = cdx_->File();
+  SyncMark();
   if (file.Size() > bytes.size()) file.Truncate(bytes.size());
   file.Write(0, bytes.data(), bytes.size());
   tags_.clear();
@@ -641,6 +767,21 @@ void Table::PutIndexInPlace(std::unique_ptr<CdxFile> fresh) {
 void Table::Rewrite(bool pack) {
   if (memo_) memo_->RefuseWrites();
   WriteHeld();
+  // Pack and memo compression put their files on the device whatever the
+  // durability: the change mark first, then each new file complete before
+  // it is moved into place, and the folder after each move, so that the
+  // moves reach the device in the order recovery expects.
+  {
+    const Durability was = durability_;
+    durability_ = Durability::Full;
+    try {
+      SyncMark();
+    } catch (...) {
+      durability_ = was;
+      throw;
+    }
+    durability_ = was;
+  }
   const DbfHeader header = Header();
   // Every new file is complete beside the old one before the first is moved
   // into place: the table, its memo file and (pack) the index of the kept
@@ -657,6 +798,9 @@ void Table::Rewrite(bool pack) {
     copy.recordCount = 0;
     out = DbfFile::Create(dbfNew, copy);
     CarryLocks(out->File(), dbf_->File());
+    // Its name on the disk before that of the new memo file: recovery takes
+    // a new memo file without a new table for one whose table was moved.
+    SyncFolderOf(dbfNew);
     if (memo_) {
       memo = MemoFile::Create(memoNew, memo_->BlockSize());
       CarryLocks(memo->File(), memo_->File());
@@ -690,10 +834,14 @@ void Table::Rewrite(bool pack) {
       out->AppendRecord(buffer.data());
     }
     if (pack && cdx_) index = CreateIndexAside(entries);
+    out->File().FlushWrites();
+    SyncFiles({&out->File(), memo ? &memo->File() : nullptr, index ? &index->File() : nullptr});
+    SyncFolderOf(dbfNew);  // their names too
     // The table first: once it is in place the change is made, and what is
     // left beside it (a new memo file, a new index) is moved in after it,
     // here or by recovery.
     out->File().RenameTo(path_);
+    SyncFolderOf(path_);
   } catch (...) {
     std::error_code ec;
     if (out) fs::remove(dbfNew, ec);
@@ -707,11 +855,16 @@ void Table::Rewrite(bool pack) {
   if (memo) {
     const std::string memoPath = memo_->Path();
     memo->File().RenameTo(memoPath);
+    SyncFolderOf(memoPath);
     retired_.push_back(std::shared_ptr<MemoFile>(std::move(memo_)));
     memo_ = std::move(memo);
     HoldIfInBatch(memo_->File());
   }
-  if (index) PutIndexInPlace(std::move(index));
+  if (index) {
+    const std::string indexPath = cdx_->File().Path();
+    PutIndexInPlace(std::move(index));
+    SyncFolderOf(indexPath);
+  }
   ++version_;
 }
 
@@ -719,6 +872,7 @@ void Table::Pack() {
   RefuseWritesWithUnusableTags();
   WriteScope scope(*this, WriteKind::Whole);
   Rewrite(true);
+  Settle();
 }
 
 void Table::CompressMemo() {
@@ -726,6 +880,7 @@ void Table::CompressMemo() {
   RefuseWritesWhenReadOnly();
   WriteScope scope(*this, WriteKind::Whole);
   Rewrite(false);
+  Settle();
 }
 
 void Table::Zap() {
@@ -733,9 +888,13 @@ void Table::Zap() {
   if (memo_) memo_->RefuseWrites();
   WriteScope scope(*this, WriteKind::Whole);
   WriteHeld();
+  SyncMark();
   dbf_->SetRecordCount(0);
+  // No record points into the memo file on the device before it is cut.
+  if (memo_ && durability_ == Durability::Full) dbf_->File().Sync();
   if (memo_) memo_->Clear();
   RebuildIndex();
+  Settle();
 }
 
 }  // namespace xbase

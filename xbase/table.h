@@ -18,6 +18,7 @@
 #include "xbase/cdx_file.h"
 #include "xbase/code_page.h"
 #include "xbase/dbf_file.h"
+#include "xbase/durability.h"
 #include "xbase/expression.h"
 #include "xbase/memo_file.h"
 #include "xbase/table_lock.h"
@@ -191,6 +192,9 @@ class Table : public ExprScope {
     int exceptions_;
   };
   void SetLockTimeout(std::chrono::milliseconds timeout) { lockTimeout_ = timeout; }
+  // Whether a commit waits for its writes to reach the device (durability.h).
+  void SetDurability(Durability durability) { durability_ = durability; }
+  Durability GetDurability() const { return durability_; }
   std::chrono::milliseconds LockTimeout() const { return lockTimeout_; }
   // Locks a caller asks for (d4lock and its like); they keep other processes
   // from changing the record, from appending, or from changing anything
@@ -233,6 +237,15 @@ class Table : public ExprScope {
   std::vector<BlockFile*> FilesInWriteOrder() const;
   // Writes what the files hold back; they go on holding inside a batch.
   void WriteHeld();
+  // WriteHeld of a durable commit: the memo file with the change mark and
+  // the counter on the device first, then the table and the index.
+  void CommitHeld();
+  // Puts the change mark and the counter on the device before a durable
+  // change writes past them directly (recovery, a rebuilt index, zap).
+  void SyncMark();
+  // Writes again what the journal of the change cut short under `tag` holds
+  // (commit_journal.h); nothing when there is no such journal.
+  void ReplayJournal(std::uint16_t tag);
   // Holds the writes of a file opened (or reopened after pack or reindex)
   // while a batch is under way.
   void HoldIfInBatch(BlockFile& file);
@@ -295,6 +308,13 @@ class Table : public ExprScope {
   int batchDepth_ = 0;
 
   std::chrono::milliseconds lockTimeout_{5000};
+  Durability durability_ = Durability::Full;
+  // Of the open unit, when durable: whether the change mark is on the
+  // device, and whether something was written that no sync covers yet
+  // (recovery, pack) or a file was moved.
+  bool markSynced_ = false;
+  bool unsynced_ = false;
+  bool moved_ = false;
   CountedLock headerLock_{lock_bytes::kHeader, 1};
   CountedLock fileLock_{lock_bytes::kFile, lock_bytes::kFileLength};
   CountedLock memoLock_{lock_bytes::kMemo, 1};

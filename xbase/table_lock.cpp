@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "xbase/durability.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
 
@@ -104,6 +105,7 @@ void Table::EndRead() {
 void Table::BeginWrite(WriteKind kind, std::uint32_t recno) {
   // Nested in a change under way, or in a batch that holds its locks.
   if (writeDepth_++ > 0 || unitOpen_) return;
+  markSynced_ = unsynced_ = moved_ = false;
   try {
     if (!dbf_) Reopen();  // an earlier reopen failed half-way
     if (!dbf_->Writable()) throw Error(kErrWrite, "cannot write " + path_ + ": opened read-only");
@@ -147,7 +149,11 @@ void Table::BeginWrite(WriteKind kind, std::uint32_t recno) {
       // The counter moves only here in a change, so that the tag stays
       // right until the mark is cleared.
       const std::uint16_t tag = MarkTag(cdx_ ? before + 1 : 1);
-      if (dbf_->ChangeMark() && (!cdx_ || dbf_->ChangeMarkTag() == 0 || dbf_->ChangeMarkTag() == MarkTag(before))) {
+      // (The tag of the counter before that too: after a power cut during
+      // recovery the counter may be on the device without the new tag.)
+      if (dbf_->ChangeMark() && (!cdx_ || dbf_->ChangeMarkTag() == 0 || dbf_->ChangeMarkTag() == MarkTag(before) ||
+                                 dbf_->ChangeMarkTag() == MarkTag(before - 1))) {
+        ReplayJournal(dbf_->ChangeMarkTag());  // a durable commit cut short is completed
         dbf_->SetChangeMark(true, tag);  // recovery cut short is taken up again
         Recover();
       }
@@ -164,6 +170,7 @@ void Table::BeginWrite(WriteKind kind, std::uint32_t recno) {
   }
   unitOpen_ = true;
   unitClean_ = true;
+  for (BlockFile* file : FilesInWriteOrder()) HoldIfInBatch(*file);
 }
 
 void Table::EndWrite(bool failed) {
@@ -181,12 +188,34 @@ void Table::EndWrite(bool failed) {
   std::size_t held = 0;
   for (BlockFile* file : FilesInWriteOrder()) held += file->HeldBytes();
   if (batchDepth_ > 0 && held > 0) return;  // the batch keeps its locks until it writes
+  if (held > 0) {
+    WriteHeld();  // a durable change's commit; it ends the unit
+    return;
+  }
   EndUnit();
 }
 
 void Table::EndUnit() {
   for (BlockFile* file : FilesInWriteOrder()) {
     if (file->HeldBytes() > 0) return;  // not written yet: the locks stay
+  }
+  std::exception_ptr unsynced;
+  if (durability_ == Durability::Full && (unsynced_ || moved_)) {
+    // Recovery or a rebuilt index wrote past the held writes: on the device
+    // before the mark is cleared. Failing, the mark stays set.
+    try {
+      SyncFiles(FilesInWriteOrder());
+      if (moved_) SyncFolderOf(path_);
+      unsynced_ = moved_ = false;
+    } catch (const Error&) {
+      unitClean_ = false;
+      unsynced = std::current_exception();
+    }
+  }
+  if (batchDepth_ == 0) {
+    for (BlockFile* file : FilesInWriteOrder()) {
+      if (file->Holding()) file->FlushWrites();  // nothing is held: only stops holding
+    }
   }
   if (unitClean_) {
     try {
@@ -198,6 +227,7 @@ void Table::EndUnit() {
   ReleaseUnitLocks();
   retired_.clear();
   unitOpen_ = false;
+  if (unsynced) std::rethrow_exception(unsynced);
 }
 
 // --- Locks -----------------------------------------------------------------------
@@ -447,6 +477,10 @@ void Table::RefuseIfDamaged() {
 
 void Table::Recover() {
   WriteHeld();
+  // The mark on the device before recovery writes past it; what recovery
+  // writes is synced before the mark is cleared.
+  SyncMark();
+  unsynced_ = true;
   RemoveLeftovers();
   // Records are written before the header counts them: what lies after the
   // counted records was never reported added.
@@ -464,14 +498,18 @@ void Table::RemoveLeftovers() {
   const std::string memoNew = memoPath + ".new";
   if (FileExists(dbfNew)) {
     // Pack stopped before moving its files into place: the old ones stand.
-    fs::remove(dbfNew, ec);
+    // The new memo file goes first: left alone, it would be taken for one
+    // whose table was moved into place.
     fs::remove(memoNew, ec);
+    if (durability_ == Durability::Full) SyncFolderOf(dbfNew);
+    fs::remove(dbfNew, ec);
   } else if (memo_ && FileExists(memoNew)) {
     // Pack moved its new table into place but not yet the memo file that
     // belongs to it (the new files are complete before the first move).
     auto fresh = MemoFile::Open(memoNew);
     CarryLocks(fresh->File(), memo_->File());
     fresh->File().RenameTo(memoPath);
+    moved_ = true;
     retired_.push_back(std::shared_ptr<MemoFile>(std::move(memo_)));
     memo_ = std::move(fresh);
     HoldIfInBatch(memo_->File());

@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "xbase/dbf_field.h"
+#include "xbase/durability.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
 
@@ -135,6 +136,9 @@ void CopyFile(const std::string& from, const std::string& to) {
     out->Write(at, chunk.data(), n);
     at += n;
   }
+  // On the disk, with its name, before the file it copies is changed.
+  out->Sync();
+  SyncFolderOf(to);
 }
 
 bool IsFullDisk(const std::string& text) {
@@ -304,6 +308,9 @@ void MendFiles(const std::string& path, const std::string& memoPath, MemoFormat 
     table->Reindex();
     if (!rebuildIndex) result.changes.push_back("rebuilt the index's " + std::to_string(table->TagCount()) + " tag(s)");
   }
+  // What repair changed is on the disk before it reports, whatever the
+  // durability setting.
+  if (!SyncTableFiles(path)) throw Error(kErrWrite, "cannot put the repaired files of " + path + " on the disk");
   result.problems = table->Check();
 }
 

@@ -49,6 +49,7 @@ TEST(HostSettings, TheInitTemplateReadsBack) {
   const auto s = app::ParseHostSettings(app::NewHostSettingsText("NL", "mvries"), error);
   ASSERT_TRUE(s) << error;
   EXPECT_EQ(s->country, "NL");
+  EXPECT_TRUE(s->durableCommits);
   for (int right : {74, 100, 102}) {
     EXPECT_TRUE(s->HasRight(right, "MVries")) << right;
     EXPECT_FALSE(s->HasRight(right, "anyone")) << right;
@@ -66,6 +67,7 @@ TEST(HostSettings, BadValuesAreNamed) {
       {"[Rights]\nedit=*\n", "[Rights] 'edit'"},
       {"[Options]\nx=1\n", "[Options] 'x'"},
       {"[Client]\nYearEnd=30/06/2026\n", "[Client] YearEnd"},
+      {"[Engine]\nDurability=sometimes\n", "[Engine] Durability"},
   };
   for (const Case& c : cases) {
     std::string error;
