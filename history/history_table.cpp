@@ -178,7 +178,7 @@ std::string AppendEntries(DATA4* issues, std::vector<Entry> entries, const std::
       }
       std::set<std::string> fresh;
       for (const Entry& entry : entries)
-        if (entry.action == kActionNew) fresh.insert(entry.kxguid);
+        if (entry.action == kActionNew && entry.origin.empty()) fresh.insert(entry.kxguid);
       const auto saved = d4save_state(issues);
       TAG4* tag = d4tag_selected(issues);
       d4tag_select(issues, nullptr);

@@ -42,6 +42,9 @@ std::vector<std::string> CheckChain(const std::vector<StoredEntry>& entries, std
   std::string prev;
   long expectedSeq = 1;
   head.clear();
+  std::multiset<long> present;  // the sequence numbers of readable entries, for telling a move from a gap
+  for (const StoredEntry& stored : entries)
+    if (stored.readable) present.insert(stored.entry.seq);
   for (const StoredEntry& stored : entries) {
     std::string fault;
     const bool startsSegment = stored.readable && stored.entry.action == kActionBreak;
@@ -57,6 +60,8 @@ std::vector<std::string> CheckChain(const std::vector<StoredEntry>& entries, std
       fault = Where(stored) + " cannot be read";
     } else if (Sha256Hex(stored.text) != stored.hash) {
       fault = Where(stored) + " was changed: it does not match its hash";
+    } else if (stored.entry.seq != expectedSeq && present.count(expectedSeq)) {
+      fault = Where(stored) + " is out of order: entry " + std::to_string(expectedSeq) + " belongs here";
     } else if (stored.entry.seq > expectedSeq) {
       fault = "entry " + std::to_string(expectedSeq) + " is missing (record " + std::to_string(stored.record) +
               " holds entry " + std::to_string(stored.entry.seq) + ")";

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "history/table_recorder.h"
 #include "store/codebase_rowset.h"
 #include "sync/field_pairs.h"
 #include "sync/issue_merge.h"
@@ -101,7 +102,11 @@ TaskSyncResult TaskCopy::SyncIssues(CODE4* context, const std::string& copyTable
     result.refusal = plan.refusal;
     return result;
   }
+  history::TableRecorder masterHistory(master.GetTable());
+  history::TableRecorder copyHistory(copy.GetTable());
   Merge(copy, master, plan, result);
+  masterHistory.Finish("sync", {}, copyTable);
+  copyHistory.Finish("sync");
   result.ok = true;
   return result;
 }
