@@ -140,6 +140,31 @@ bool ReadHistory(CODE4* code, const std::string& path, std::vector<StoredEntry>&
   return true;
 }
 
+std::string CreateHistory(CODE4* code, const std::string& issueTablePath) {
+  const std::string path = HistoryPathFor(issueTablePath);
+  std::error_code exists;
+  if (fs::exists(path, exists)) return {};
+  Handle history{d4create(code, path.c_str(), Schema(), {})};
+  if (!history.table) return TakeError(code, "the history " + path + " could not be created");
+  return {};
+}
+
+std::vector<Entry> IssueEntries(DATA4* issues, const std::string& kxguid) {
+  std::vector<Entry> found;
+  if (!issues || kxguid.empty()) return found;
+  CODE4* code = d4code(issues);
+  const int savedError = code->errorCode;
+  const std::string savedText = code->errorText;
+  std::vector<StoredEntry> entries;
+  std::string error;
+  ReadHistory(code, HistoryPathFor(d4file_name(issues)), entries, error);
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+    if (it->readable && !it->deleted && it->entry.kxguid == kxguid) found.push_back(std::move(it->entry));
+  code->errorCode = savedError;
+  code->errorText = savedText;
+  return found;
+}
+
 std::string AppendEntries(DATA4* issues, std::vector<Entry> entries, const std::vector<IssueFields>& befores) {
   if (!issues || entries.empty()) return {};
   CODE4* code = d4code(issues);
@@ -161,40 +186,12 @@ std::string AppendEntries(DATA4* issues, std::vector<Entry> entries, const std::
   }
   if (!history.table) {
     history.table = d4create(code, path.c_str(), Schema(), {});
-    bool created = history.table != nullptr;
-    if (!created && breakNote.empty() && fs::exists(path, exists)) {
+    if (!history.table && breakNote.empty() && fs::exists(path, exists)) {
       // Another process created it meanwhile.
       error4set(code, 0);
       history.table = d4open(code, path.c_str());
     }
     if (!history.table) return TakeError(code, "the history " + path + " could not be created");
-    if (created && breakNote.empty()) {
-      // The history starts now: every issue as it is, and the issues about
-      // to get entries as they were before their change.
-      std::map<std::string, const IssueFields*> before;
-      for (const IssueFields& fields : befores) {
-        auto it = fields.find("kxguid");
-        if (it != fields.end()) before[it->second] = &fields;
-      }
-      std::set<std::string> fresh;
-      for (const Entry& entry : entries)
-        if (entry.action == kActionNew && entry.origin.empty()) fresh.insert(entry.kxguid);
-      const auto saved = d4save_state(issues);
-      TAG4* tag = d4tag_selected(issues);
-      d4tag_select(issues, nullptr);
-      const long count = d4reccount(issues);
-      for (long record = 1; record <= count; ++record) {
-        if (d4go(issues, record) != 0 || d4deleted(issues)) continue;
-        IssueFields fields = ReadIssueFields(issues);
-        const std::string guid = fields["kxguid"];
-        if (fresh.count(guid)) continue;
-        auto it = before.find(guid);
-        opening.push_back(BaselineEntry(it != before.end() ? *it->second : fields, entries.front().user));
-      }
-      d4tag_select(issues, tag);
-      d4restore_state(issues, saved);
-      error4set(code, 0);
-    }
   }
   d4tag_select(history.table, nullptr);
   if (d4lock_append(history.table) != 0) return TakeError(code, "the history " + path + " could not be locked");
@@ -217,6 +214,31 @@ std::string AppendEntries(DATA4* issues, std::vector<Entry> entries, const std::
       breakNote = TakeError(code, "the chain broke: the last entry cannot be read");
     }
     if (seq <= 0) seq = count;
+  }
+  if (count == 0) {
+    // The history starts now: every issue as it is, and the issues about to
+    // get entries as they were before their change.
+    std::map<std::string, const IssueFields*> before;
+    for (const IssueFields& fields : befores) {
+      auto it = fields.find("kxguid");
+      if (it != fields.end()) before[it->second] = &fields;
+    }
+    std::set<std::string> fresh;
+    for (const Entry& entry : entries)
+      if (entry.action == kActionNew && entry.origin.empty()) fresh.insert(entry.kxguid);
+    const auto saved = d4save_state(issues);
+    d4tag_select(issues, nullptr);
+    const long issueCount = d4reccount(issues);
+    for (long record = 1; record <= issueCount; ++record) {
+      if (d4go(issues, record) != 0 || d4deleted(issues)) continue;
+      IssueFields fields = ReadIssueFields(issues);
+      const std::string guid = fields["kxguid"];
+      if (guid.empty() || fresh.count(guid)) continue;
+      auto it = before.find(guid);
+      opening.push_back(BaselineEntry(it != before.end() ? *it->second : fields, entries.front().user));
+    }
+    d4restore_state(issues, saved);
+    error4set(code, 0);
   }
   if (!breakNote.empty()) {
     Entry cut;

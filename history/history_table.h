@@ -34,11 +34,20 @@ struct StoredEntry {
 // `error` set when the table cannot be opened (a missing table is empty).
 bool ReadHistory(CODE4* code, const std::string& path, std::vector<StoredEntry>& entries, std::string& error);
 
+// Creates the empty history of the client file whose issue table is at
+// `issueTablePath` (nothing when it exists). "" or what failed.
+std::string CreateHistory(CODE4* code, const std::string& issueTablePath);
+
+// The entries of one issue (by its kxguid), newest first; entries carried
+// from another file included. Empty when there are none or the history
+// cannot be read.
+std::vector<Entry> IssueEntries(DATA4* issues, const std::string& kxguid);
+
 // Appends `entries` to the history of the client file whose issue table is
 // `issues`, chaining each to the one before under the history table's append
-// lock, in one write batch. A history that does not exist yet is created and
-// starts with a baseline entry for every issue of the table (for the issues
-// of `entries`, as `befores` gives them before their change). A history
+// lock, in one write batch. A history that does not exist yet is created; one
+// without entries starts with a baseline entry for every issue of the table
+// (for the issues of `entries`, as `befores` gives them before their change). A history
 // whose last entry is damaged, or that cannot be opened (it is then kept
 // aside under a new name), is continued by a new chain segment whose first
 // entry names the break. Returns "" or what failed; nothing in the issue

@@ -78,13 +78,16 @@ const std::string& IssueSnapshot::Guid() const {
 
 Entry IssueSnapshot::ChangeTo(DATA4* issues, const std::string& action, const std::string& user) const {
   const IssueFields now = ReadIssueFields(issues);
+  // Standing on another issue than the one taken: that one is new.
+  const IssueFields none;
+  const IssueFields& was = !now.empty() && Value(now, "kxguid") != Guid() ? none : fields_;
   Entry entry;
   entry.at = NowUtcText();
   entry.user = user;
-  entry.kxguid = Value(now.empty() ? fields_ : now, "kxguid");
-  entry.number = Value(now.empty() ? fields_ : now, "id");
-  entry.action = fields_.empty() ? kActionNew : action;
-  entry.changes = FieldChanges(fields_, now);
+  entry.kxguid = Value(now.empty() ? was : now, "kxguid");
+  entry.number = Value(now.empty() ? was : now, "id");
+  entry.action = was.empty() ? kActionNew : action;
+  entry.changes = FieldChanges(was, now);
   return entry;
 }
 
