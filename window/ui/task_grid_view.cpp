@@ -43,7 +43,10 @@ void TaskGridView::contextMenuEvent(QContextMenuEvent* event) {
   menu.addSeparator();
   QAction* history = menu.addAction("Issue &History...", this, &TaskGridView::ShowIssueHistory);
   history->setObjectName("issueHistoryAction");
-  history->setEnabled(Grid().GetDataSet() && Grid().GetDataSet()->Table() && Grid().GetCurrentRecord() > 0);
+  const bool enabled = Grid().GetDataSet() && Grid().GetDataSet()->Table() && Grid().GetCurrentRecord() > 0;
+  // The grid's menu sets every item from its command as it opens; this one
+  // is no grid command, so it is set after them.
+  connect(&menu, &QMenu::aboutToShow, history, [history, enabled] { history->setEnabled(enabled); });
   menu.exec(event->globalPos());
 }
 

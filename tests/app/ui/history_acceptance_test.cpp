@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/client_session.h"
 #include "edit/task_edit_ids.h"
 #include "edit/ui/task_edit_dialog.h"
 #include "grid/browse.h"
