@@ -1,6 +1,8 @@
 #include "history/history_table.h"
 
 #include <cctype>
+#include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -43,10 +45,19 @@ void Assign(DATA4* table, const char* name, const std::string& text) {
 // Closes the handle at the end of a scope.
 struct Handle {
   DATA4* table = nullptr;
+  bool keep = false;  // left open in the environment for the next entries
   ~Handle() {
-    if (table) d4close(table);
+    if (table && !keep) d4close(table);
   }
 };
+
+// The alias under which an environment keeps the history at `path` open
+// between appends: opening it for every save would cost more than the entry.
+std::string KeptAlias(const std::string& path) {
+  char text[32];
+  std::snprintf(text, sizeof text, "HISTORY%016zx", std::hash<std::string>{}(path));
+  return text;
+}
 
 std::string TakeError(CODE4* code, const std::string& what) {
   std::string text = what + (code->errorText.empty() ? std::string() : ": " + code->errorText);
@@ -175,7 +186,15 @@ std::string AppendEntries(DATA4* issues, std::vector<Entry> entries, const std::
   std::string breakNote;
   Handle history;
   std::error_code exists;
-  if (fs::exists(path, exists)) {
+  const std::string alias = KeptAlias(path);
+  if (DATA4* kept = d4data(code, alias.c_str()); kept && fs::exists(path, exists)) {
+    history.table = kept;
+    history.keep = true;
+  } else if (kept) {
+    d4close(kept);  // the file went away (moved aside, removed) since
+  }
+  if (history.table) {
+  } else if (fs::exists(path, exists)) {
     history.table = d4open(code, path.c_str());
     if (!history.table) {
       const std::string why = TakeError(code, "cannot be opened");
@@ -192,6 +211,10 @@ std::string AppendEntries(DATA4* issues, std::vector<Entry> entries, const std::
       history.table = d4open(code, path.c_str());
     }
     if (!history.table) return TakeError(code, "the history " + path + " could not be created");
+  }
+  if (!history.keep) {
+    d4alias_set(history.table, alias.c_str());
+    history.keep = true;
   }
   d4tag_select(history.table, nullptr);
   if (d4lock_append(history.table) != 0) return TakeError(code, "the history " + path + " could not be locked");
