@@ -91,7 +91,6 @@ VerifyReport VerifyHistory(DATA4* issues) {
     report.chain.push_back(error);
     return report;
   }
-  std::error_code ignored;
   report.exists = !entries.empty();
   report.entries = static_cast<long>(entries.size());
   report.chain = CheckChain(entries, report.head);
