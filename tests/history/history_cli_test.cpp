@@ -9,6 +9,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <json/reader.h>
@@ -95,6 +96,33 @@ TEST_F(HistoryCli, ChangesThatDoNotHappenLeaveNoEntry) {
   const ProgramResult history = Run({"history", base_});
   EXPECT_EQ(history.out.find("entry 6"), std::string::npos) << history.out;
   EXPECT_EQ(Run({"verify", base_}).status, 0);
+}
+
+TEST_F(HistoryCli, SeveralUsersSavingAtOnceKeepOneWholeChain) {
+  MakeFiveEntries(base_);
+  constexpr int kWriters = 3, kEach = 4;
+  std::vector<std::thread> writers;
+  std::vector<int> failures(kWriters, 0);
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&, w] {
+      const std::string scratch = (dir_.path() / ("writer" + std::to_string(w))).string();
+      std::filesystem::create_directories(scratch);
+      for (int i = 0; i < kEach; ++i) {
+        const std::vector<std::string> args =
+            i % 2 ? std::vector<std::string>{"edit", base_, "2", "--user", "jdoe", "--subject",
+                                             "writer " + std::to_string(w) + " edit " + std::to_string(i)}
+                  : std::vector<std::string>{"new", base_, "--user", "jdoe", "--subject",
+                                             "writer " + std::to_string(w) + " new " + std::to_string(i)};
+        if (RunProgram(app_test::IssuesProgram(), args, scratch).status != 0) ++failures[w];
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  EXPECT_EQ(failures, std::vector<int>(kWriters, 0));
+  const ProgramResult verify = Run({"verify", base_});
+  EXPECT_EQ(verify.status, 0) << verify.out;
+  EXPECT_NE(verify.out.find("history: " + std::to_string(5 + kWriters * kEach) + " entries"), std::string::npos)
+      << verify.out;
 }
 
 struct OutsideChange {
