@@ -16,6 +16,7 @@
 #include "custom/client_defaults.h"
 #include "custom/filter_functions.h"
 #include "custom/issue_types.h"
+#include "history/history_table.h"
 #include "platform/date_time.h"
 #include "platform/ini_file.h"
 #include "sync/copy_notifications.h"
@@ -68,6 +69,7 @@ std::vector<std::string> ClientFileFiles(const std::string& base) {
   for (const TableSchema& t : ClientFileSchema())
     for (const char* ext : {".dbf", ".fpt", ".cdx"}) files.push_back(base + t.suffix + ext);
   files.push_back(HostSettingsPath(base));
+  for (const char* ext : {".dbf", ".fpt"}) files.push_back(base + "hi" + ext);  // the history of its issues
   return files;
 }
 
@@ -143,7 +145,8 @@ int InitCommand(const InitOptions& options, std::ostream& out, std::ostream& err
   {
     CODE4 c4;
     c4.errOff = 1;
-    const std::string why = CreateClientFileTables(c4, base);
+    std::string why = CreateClientFileTables(c4, base);
+    if (why.empty()) why = history::CreateHistory(&c4, TablePath(base, "ts"));
     if (!why.empty()) return undo(why);
   }
   std::string error;

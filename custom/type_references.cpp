@@ -7,6 +7,7 @@
 #include "custom/issue_types.h"
 #include "custom/text_compare.h"
 #include "host/host_services.h"
+#include "history/table_recorder.h"
 #include "store/codebase_rowset.h"
 
 namespace custom {
@@ -82,6 +83,7 @@ long ClearTypeReferences(CODE4* context, const TypeReferenceTables& tables, std:
   const std::string id(Trim(typeId));
   long changed = 0;
   CodeBaseRowset::Rowset issues(context, tables.issues, "T1");
+  history::TableRecorder history(issues.GetTable());
   changed += WalkIssueMatches(issues, id, [&] {
     // Among several types, only this one goes from the list; one type left
     // becomes the issue's type.
@@ -93,6 +95,7 @@ long ClearTypeReferences(CODE4* context, const TypeReferenceTables& tables, std:
     issues.Update();
     return true;
   });
+  history.Finish("retype");
   CodeBaseRowset::Rowset documents(context, tables.documents, "T1");
   changed += WalkMatches(documents, "access", id, [&] {
     documents.SetValue("access", std::string());

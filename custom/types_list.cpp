@@ -6,6 +6,7 @@
 #include "custom/views.h"
 #include "host/host_services.h"
 #include "host/main_frame.h"
+#include "history/table_recorder.h"
 #include "store/codebase_rowset.h"
 
 namespace custom {
@@ -209,6 +210,7 @@ int CKXTaskTypes::UpdateTypeReferences() {
   if (!context_) return -1;
   CodeBaseRowset::Rowset issues(context_, tables_.issues, "T1");
   if (!issues.IsOpen()) return -1;
+  history::TableRecorder history(issues.GetTable());
 
   // The issues are matched here rather than by a filter built from the id, so
   // that no id (a quote is a character like any other) can change the test.
@@ -231,6 +233,7 @@ int CKXTaskTypes::UpdateTypeReferences() {
       ++changed;
     }
   }
+  history.Finish("retype");
   return changed;
 }
 

@@ -3,6 +3,7 @@
 #include "edit/edit_rights.h"
 #include "edit/task_field_rules.h"
 #include "grid/browse.h"
+#include "history/history_table.h"
 #include "host/host_services.h"
 #include "platform/ascii_case.h"
 #include "store/append_lock.h"
@@ -71,6 +72,7 @@ int CKXTaskCallback::CheckField(const std::string& fieldName, std::string& value
 }
 
 int CKXTaskCallback::Append(int flags) {
+  historyBefore_ = history::IssueSnapshot();  // a new issue: no row before it
   if (!table_ || !grid::CCallback::Append(flags)) return 0;
   // The number is chosen and the record written as one step: no other
   // process appends between them.
@@ -102,9 +104,23 @@ int CKXTaskCallback::DeleteDependantRecords(int) {
   return gPreDeleteIssue(GetIssueFieldText(table_, "kxguid", false).c_str());
 }
 
+void CKXTaskCallback::StartTransaction(grid::CDataSet* dataSet) {
+  grid::CCallback::StartTransaction(dataSet);
+  historyBefore_ = table_ ? history::IssueSnapshot(table_) : history::IssueSnapshot();
+}
+
 int CKXTaskCallback::CommitTransaction(grid::CDataSet* dataSet) {
   const int committed = dataSet ? grid::CCallback::CommitTransaction(dataSet) : 1;
+  // The entry goes in before the append lock is let go, so that entries
+  // follow one another as the changes did. A row deleted has its own entry.
+  std::string historyError;
+  if (committed && table_ && !d4eof(table_) && d4recno(table_) > 0 && !d4deleted(table_))
+    historyError = history::AppendChange(
+        table_, historyBefore_, historyBefore_.ChangeTo(table_, "cell", grid_rules::CurrentUserLower()));
+  historyBefore_ = history::IssueSnapshot();
   appendLock_.reset();
+  if (!historyError.empty())
+    host::KXMessageBox("The issue was saved, but then: " + historyError, host::MB_OK | host::MB_ICONEXCLAMATION);
   if (committed && pending_.HasEvent()) pending_.Commit();
   pending_.Clear();
   return committed;

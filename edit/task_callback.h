@@ -15,6 +15,7 @@
 #include "edit/task_delete_rules.h"
 #include "events/issue_events.h"
 #include "grid/callback.h"
+#include "history/issue_snapshot.h"
 
 struct DATA4;
 struct FIELD4;
@@ -71,6 +72,8 @@ class CKXTaskCallback : public grid::CCallback {
   // forget the pending issue. Both answer the base's result (the data set's
   // write or undo; without a data set, a commit counts as written), and
   // both let go of the append lock once the record is written or undone.
+  // Takes the issue as it is, for the history entry of the change.
+  void StartTransaction(grid::CDataSet* dataSet) override;
   int CommitTransaction(grid::CDataSet* dataSet) override;
   int AbortTransaction(grid::CDataSet* dataSet) override;
 
@@ -85,6 +88,7 @@ class CKXTaskCallback : public grid::CCallback {
   TaskGridHost* manager_;
   delete_rules::BatchState batch_;
   events::PendingIssueDeletion pending_;
+  history::IssueSnapshot historyBefore_;  // the issue when the transaction started
   delete_rules::Verdict lastVerdict_ = delete_rules::Verdict::Delete;
   // The append lock of the transaction under way, if it needs one.
   std::shared_ptr<AppendLock> appendLock_;

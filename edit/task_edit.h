@@ -207,6 +207,7 @@ class CKXTaskEdit {
 
   // --- State ---------------------------------------------------------------------
   const std::string& IssueId() const { return issueId_; }
+  DATA4* IssueTable() const { return params_.table; }  // for the History page
   long Record() const { return record_; }
   bool IsExisting() const { return existing_; }
   bool IsModal() const { return modal_; }

@@ -14,6 +14,7 @@
 #include "events/issue_event_record.h"
 #include "events/issue_events.h"
 #include "host/host_services.h"
+#include "history/history_table.h"
 #include "host/main_frame.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
@@ -196,8 +197,12 @@ int CKXTaskEdit::SaveLockedIssue(const std::function<void()>& stored) {
   // only what the user changed in this editor is written over it.
   staleSave_ = existing_ && RecordChangedSinceLoad();
   const bool existing = rowset_->Seek(issueId_, "T1") > 0;
+  // The issue as it was, for the history entry of this save.
+  history::IssueSnapshot before;
   if (existing) {
     savedImage_ = rowset_->GetRecord();
+    rowset_->GetValue("kxguid");  // stands the table on this rowset's record
+    before = history::IssueSnapshot(params_.table);
     // Changed memo texts first: they may need the memo file to grow, and a
     // full disk then stops the save before any field of the record changes.
     // The pages below write them again, in place.
@@ -238,7 +243,14 @@ int CKXTaskEdit::SaveLockedIssue(const std::function<void()>& stored) {
   rowset_->Update();
   savedImage_.reset();
   appendStarted_ = false;
+  // The history entry goes in while the issue's append lock is still held,
+  // so that entries follow one another as the changes did.
+  std::string historyError;
+  if (params_.table && rowset_->Seek(issueId_, "T1") > 0)
+    historyError = history::AppendChange(params_.table, before, before.ChangeTo(params_.table, "edit", params_.currentUser));
   stored();
+  if (!historyError.empty())
+    host::KXMessageBox(std::string(kSavedButMessage) + historyError, host::MB_OK | host::MB_ICONEXCLAMATION);
 
   if (!existing || modified_) {
     events::RaiseIssueEvent(existing ? events::kIssueChangedEvent : events::kIssueCreatedEvent, *rowset_, issueId_,

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "history/table_recorder.h"
 #include "host/host_services.h"
 #include "sync/copy_notifications.h"
 #include "sync/issue_copy.h"
@@ -78,8 +79,10 @@ TaskCopyResult TaskCopy::Copy(CODE4* context, const std::string& source, const s
   task_sync::RemoveLeftStaging(to.issues);
 
   if (options.copyIssues) {
+    history::TableRecorder history(context, to.issues);
     const task_sync::GuidSet copied = task_sync::CopyIssues(context, source, to, options, result);
     task_sync::CopyAnnotations(context, source, to, copied, options, result);
+    history.Finish("copy", {}, task_sync::ClientTablesAt(source).issues);
   }
   if (copySettings) {
     result.viewsChanged =

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "history/table_recorder.h"
 #include "store/codebase_rowset.h"
 #include "sync/field_pairs.h"
 #include "sync/issue_merge.h"
@@ -102,7 +103,11 @@ TaskSyncResult TaskCopy::SyncIssues(CODE4* context, const std::string& copyTable
     result.refusal = plan.refusal;
     return result;
   }
+  history::TableRecorder masterHistory(master.GetTable());
+  history::TableRecorder copyHistory(copy.GetTable());
   Merge(copy, master, plan, result);
+  masterHistory.Finish("sync", {}, copyTable);
+  copyHistory.Finish("sync");
   for (const std::string& table : {copyTable, masterTable}) xbase::SyncTableFiles(table);  // on the disk whatever the setting
   result.ok = true;
   return result;

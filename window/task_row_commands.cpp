@@ -6,6 +6,7 @@
 #include "edit/task_callback.h"
 #include "edit/task_field_rules.h"
 #include "grid/data_set.h"
+#include "history/history_table.h"
 #include "host/main_frame.h"
 #include "store/issue_record.h"
 #include "window/user_text.h"
@@ -123,12 +124,16 @@ std::vector<RowOutcome> ApplyRowCommand(DATA4* table, const std::vector<long>& r
   const std::string now = grid_rules::NowStoredText();
   const bool undo = screened.AllDone();
   std::vector<std::size_t> changed;  // the outcomes whose rows this batch writes
+  std::vector<history::IssueSnapshot> befores;
+  std::vector<history::Entry> entries;  // the history entries of `changed`
+  std::vector<history::IssueFields> fieldsBefore;
   {
     xbase::WriteBatch batch(table);
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
       RowOutcome& outcome = outcomes[i];
       if (!screened.eligible[i] || !GoTo(table, outcome.record)) continue;  // gone since it was screened
       if (!undo && IsDone(table, command)) continue;  // left as it is in a mixed selection
+      befores.emplace_back(table);
       const bool written = command == RowCommand::Complete ? Complete(table, !undo, user, now)
                                                            : Clear(table, !undo, user, now);
       if (!written || !Stamp(table, "kxdater", now) || !Stamp(table, "modifiedon", now)) {
@@ -142,6 +147,9 @@ std::vector<RowOutcome> ApplyRowCommand(DATA4* table, const std::vector<long>& r
         outcome.result = undo ? RowResult::Uncleared : RowResult::Cleared;
       }
       changed.push_back(i);
+      const char* action = command == RowCommand::Complete ? (undo ? "reopen" : "complete") : (undo ? "unclear" : "clear");
+      entries.push_back(befores.back().ChangeTo(table, action, user));
+      fieldsBefore.push_back(befores.back().Fields());
     }
     if (batch.Finish() < 0) {
       // The held changes did not reach the files: none of them is reported done.
@@ -150,6 +158,9 @@ std::vector<RowOutcome> ApplyRowCommand(DATA4* table, const std::vector<long>& r
         outcomes[i].result = RowResult::Kept;
         outcomes[i].reason = reason;
       }
+    } else if (const std::string failed = history::AppendEntries(table, std::move(entries), fieldsBefore);
+               !failed.empty()) {
+      for (std::size_t i : changed) outcomes[i].reason = "changed, but its history was not written: " + failed;
     }
   }
   d4restore_state(table, saved);
@@ -167,6 +178,7 @@ std::vector<RowOutcome> DeleteRows(grid::CDataSet& data, const std::vector<long>
     if (!data.GoToRecord(record) || d4deleted(table)) continue;
     RowOutcome outcome{record, GetIssueFieldText(table, "id"), RowResult::Deleted, {}};
     if (callback.DeleteCheck(multiple) != 0) continue;
+    const history::IssueSnapshot before(table);
     data.StartTransaction();
     if (callback.Delete(multiple) != 0 || callback.DeleteDependantRecords(multiple) < 0 ||
         !data.GoToRecord(record) || !data.Delete()) {
@@ -178,6 +190,9 @@ std::vector<RowOutcome> DeleteRows(grid::CDataSet& data, const std::vector<long>
     } else if (!data.CommitTransaction()) {
       outcome.result = RowResult::Kept;
       outcome.reason = "the record could not be written: " + data.LastError();
+    } else if (const std::string failed = history::AppendChange(table, before, before.Deleted(grid_rules::CurrentUserLower()));
+               !failed.empty()) {
+      outcome.reason = "deleted, but its history was not written: " + failed;
     }
     outcomes.push_back(std::move(outcome));
   }

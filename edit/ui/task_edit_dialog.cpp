@@ -14,6 +14,7 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTimeEdit>
 #include <QToolBar>
@@ -25,6 +26,7 @@
 #include "edit/ui/rich_text_box.h"
 #include "grid/ui/check_box_combo.h"
 #include "grid/ui/date_formats.h"
+#include "history/ui/issue_history_view.h"
 #include "store/rich_text.h"
 
 namespace edit_ui {
@@ -104,9 +106,20 @@ void TaskEditDialog::Build() {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 8);
   outer->addWidget(BuildToolBar());
-  auto* body = new QVBoxLayout;
+  // Two pages: the issue, and its history (who changed what, and when).
+  pages_ = new QTabWidget(this);
+  pages_->setObjectName("editorPages");
+  pages_->setDocumentMode(true);
+  auto* issuePage = new QWidget(pages_);
+  auto* body = new QVBoxLayout(issuePage);
   body->setContentsMargins(10, 4, 10, 0);
-  outer->addLayout(body, 1);
+  pages_->addTab(issuePage, "Issue");
+  history_ = new history_ui::IssueHistoryView(pages_);
+  pages_->addTab(history_, "History");
+  connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
+    if (pages_->widget(index) == history_) history_->ShowIssue(model_->IssueTable(), model_->IssueId());
+  });
+  outer->addWidget(pages_, 1);
 
   // Subject, type, assignee, document on the left; the boxes and the
   // priority keep to the right.
@@ -202,7 +215,8 @@ void TaskEditDialog::Build() {
     Bind(id, button);
     bottom->addWidget(button);
   }
-  body->addLayout(bottom);
+  bottom->setContentsMargins(10, 0, 10, 0);
+  outer->addLayout(bottom);
   resize(640, 560);
 }
 
@@ -370,6 +384,7 @@ void TaskEditDialog::RefreshList(int id) {
 
 void TaskEditDialog::Refresh() {
   if (ended_) return;
+  if (pages_ && pages_->currentWidget() == history_) history_->ShowIssue(model_->IssueTable(), model_->IssueId());
   updating_ = true;
   for (const auto& [id, widget] : widgets_) {
     const EditControl& c = model_->Control(id);

@@ -14,6 +14,8 @@
 #include "edit/task_edit.h"
 
 class QAction;
+class QTabWidget;
+namespace history_ui { class IssueHistoryView; }
 class QLabel;
 class QLineEdit;
 class QTextEdit;
@@ -61,6 +63,8 @@ class TaskEditDialog : public QDialog, public TaskEditView {
   bool updating_ = false;
   bool ended_ = false;
   int focusApplied_ = -1;  // the model's last focus request that was carried out
+  QTabWidget* pages_ = nullptr;                      // the issue, its history
+  history_ui::IssueHistoryView* history_ = nullptr;  // read again each time its page is shown
 };
 
 }  // namespace edit_ui

@@ -1,10 +1,15 @@
 #include "window/ui/task_grid_view.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
 
+#include "grid/data_set.h"
+#include "history/ui/issue_history_view.h"
 #include "window/grid_colors.h"
 #include "window/task_command_ids.h"
 #include "window/task_cust_env.h"
+#include "xbase/codebase.h"
 
 namespace window_ui {
 
@@ -30,6 +35,37 @@ void TaskGridView::ApplyIssueColors() {
     return;
   }
   SetAlternateColor(grid_colors::ToRgb(environment->AlternateColor()));
+}
+
+void TaskGridView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  FillContextMenu(menu);
+  menu.addSeparator();
+  QAction* history = menu.addAction("Issue &History...", this, &TaskGridView::ShowIssueHistory);
+  history->setObjectName("issueHistoryAction");
+  const bool enabled = Grid().GetDataSet() && Grid().GetDataSet()->Table() && Grid().GetCurrentRecord() > 0;
+  // The grid's menu sets every item from its command as it opens; this one
+  // is no grid command, so it is set after them.
+  connect(&menu, &QMenu::aboutToShow, history, [history, enabled] { history->setEnabled(enabled); });
+  menu.exec(event->globalPos());
+}
+
+void TaskGridView::ShowIssueHistory() {
+  grid::CDataSet* data = Grid().GetDataSet();
+  DATA4* table = data ? data->Table() : nullptr;
+  const long record = Grid().GetCurrentRecord();
+  if (!table || record <= 0) return;
+  // The row's issue, read without moving the grid's own position.
+  const auto saved = d4save_state(table);
+  std::string guid, number;
+  if (d4go(table, record) == 0) {
+    if (FIELD4* field = d4field(table, "kxguid")) guid = f4trmstr(field);
+    if (FIELD4* field = d4field(table, "id")) number = f4trmstr(field);
+  }
+  d4restore_state(table, saved);
+  if (guid.empty()) return;
+  auto dialog = history_ui::MakeIssueHistoryDialog(table, guid, number, this);
+  dialog->exec();
 }
 
 bool SaveScreenshot(QWidget& widget, const QString& path) { return widget.grab().save(path, "PNG"); }

@@ -18,6 +18,13 @@ class TaskGridView : public grid::ui::GridView {
   // Takes the alternate colour of the grid's custom environment again
   // (after Set Alternate Color).
   void ApplyIssueColors();
+
+ protected:
+  // The grid's menu, and Issue History for the current row's issue.
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void ShowIssueHistory();
 };
 
 // Renders a widget offscreen (as shown) into a PNG file; false when it could
