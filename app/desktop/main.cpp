@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  window.resize(1200, 700);
+  // The size it had last time, else a first one.
+  if (!window.RestoredGeometry()) window.resize(1200, 700);
   window.show();
   return QApplication::exec();
 }
