@@ -66,7 +66,8 @@ void MainWindow::BuildViewMenu() {
   next->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
   QAction* previous = view->addAction("&Previous Tab", this, [this] { if (issues_) issues_->StepTab(-1); });
   previous->setObjectName("previousTabAction");
-  previous->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+  // Shift+Tab comes as Backtab from some keyboards: both are taken.
+  previous->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
                           QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
   QMenu* tabs = view->addMenu("&Go to Tab");
   // Alt+1 to Alt+9: the tabs by their place.

@@ -348,6 +348,14 @@ void GridView::FillContextMenu(QMenu& menu) {
   AssignAccelerators(menu);
 }
 
+void GridView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange) {
+    model_->SetPalette(palette());
+    viewport()->update();
+  }
+  QTreeView::changeEvent(event);
+}
+
 void GridView::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   FillContextMenu(menu);

@@ -90,6 +90,8 @@ class GridView : public QTreeView {
   // it and no cell of it is being edited.
   void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // A new palette (the system's turned dark or light) reaches the cells' colours.
+  void changeEvent(QEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 

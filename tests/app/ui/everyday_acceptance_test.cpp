@@ -248,11 +248,95 @@ TEST_F(EverydayAcceptanceTest, EscapeInAnEditorWithChangesAsks) {
   EXPECT_TRUE(Editors().empty());
 }
 
+// Keys go where the keyboard's focus is, as on a desktop.
+void Keys(QKeyCombination key) {
+  QWidget* target = QApplication::activePopupWidget();
+  if (!target) target = QApplication::activeModalWidget();
+  if (!target) target = QApplication::focusWidget();
+  ASSERT_NE(target, nullptr);
+  QTest::keyClick(target, key.key(), key.keyboardModifiers());
+  QApplication::processEvents();
+}
+void Type(const QString& text) {
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  QTest::keyClicks(QApplication::focusWidget(), text);
+}
+
+TEST_F(EverydayAcceptanceTest, AKeyboardOnlySessionCreatesEditsCompletesFindsAndDeletesAnIssue) {
+  // To the "All Issues" tab by its Alt+number.
+  const auto& views = Window().Model().TaskManager()->GetShownViews();
+  int all = -1;
+  for (int i = 0; i < static_cast<int>(views.size()); ++i)
+    if (views[static_cast<std::size_t>(i)].id == "all") all = i;
+  ASSERT_GE(all, 0);
+  ASSERT_LT(all, 9);
+  FocusGrid();
+  Keys(Qt::ALT | static_cast<Qt::Key>(Qt::Key_1 + all));
+  ASSERT_EQ(Window().Issues()->CurrentViewId(), "all");
+  FocusGrid();
+
+  // Create: Ctrl+N, the subject, Enter.
+  Keys(Qt::CTRL | Qt::Key_N);
+  ASSERT_EQ(Editors().size(), 1u);
+  ASSERT_EQ(QApplication::focusWidget(), Editors()[0]->ControlWidget(task_edit::kSubject));
+  Type("Typed without a mouse");
+  Keys(Qt::Key_Return);
+  ASSERT_TRUE(Editors().empty());
+  Json::Value made = ListIssues("subject='Typed without a mouse'");
+  ASSERT_EQ(made.size(), 1u);
+  const std::string edited = "subject='Typed without a mouse, edited'";
+
+  // Find: Ctrl+F, the text, Enter; Escape closes the Find dialog.
+  FocusGrid();
+  Keys(Qt::CTRL | Qt::Key_F);
+  ASSERT_NE(GridView().Finder(), nullptr);
+  Type("without a mouse");
+  Keys(Qt::Key_Return);
+  Keys(Qt::Key_Escape);
+  const long found = GridView().Grid().GetCurrentRecord();
+  ASSERT_EQ(GridView().Model().IndexOf(GridView().Grid().GetCurrentPosition(), ColumnOf("subject")).data().toString(),
+            "Typed without a mouse");
+
+  // Edit: Enter opens it; End, more text, Enter saves.
+  FocusGrid();
+  Keys(Qt::Key_Return);
+  ASSERT_EQ(Editors().size(), 1u);
+  Keys(Qt::Key_End);
+  Type(", edited");
+  Keys(Qt::Key_Return);
+  ASSERT_TRUE(Editors().empty());
+  EXPECT_EQ(ListIssues(edited).size(), 1u);
+
+  // Complete: Alt+E opens the Edit menu, Complete's letter runs it.
+  FocusGrid();
+  EXPECT_EQ(GridView().Grid().GetCurrentRecord(), found);
+  Keys(Qt::ALT | Qt::Key_E);
+  QMenu* edit = MenuBarMenu("Edit");
+  ASSERT_TRUE(edit && edit->isVisible());
+  QAction* complete = MenuItem(*edit, "Complete");
+  ASSERT_NE(complete, nullptr);
+  const QString text = complete->text();
+  const QChar letter = text[text.indexOf('&') + 1].toUpper();
+  Keys(static_cast<Qt::Key>(letter.unicode()));
+  EXPECT_EQ(ListIssues(edited + "&status='C'").size(), 1u);
+
+  // Delete: Ctrl+D, and Y answers the question.
+  FocusGrid();
+  testing_support::UiStep yes([] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return false;
+    QTest::keyClick(box, Qt::Key_Y);
+    return true;
+  });
+  Keys(Qt::CTRL | Qt::Key_D);
+  EXPECT_TRUE(yes.Done());
+  EXPECT_EQ(ListIssues(edited).size(), 0u);
+}
+
 TEST_F(EverydayAcceptanceTest, TitleUserNameAndToolbarIcons) {
   EXPECT_EQ(Window().windowTitle(), QString::fromUtf8("acme \u2014 Papyrel"));
   const QString user = Window().findChild<QLabel*>("userLabel")->text();
-  EXPECT_TRUE(user.startsWith("User: ")) << user.toStdString();
-  EXPECT_NE(user, QString("User: %1").arg(kUser)) << "the name, not the id";
+  EXPECT_EQ(user, "User: Mary-Ann de Vries") << "the name, not the id";
   for (QToolBar* bar : Window().findChildren<QToolBar*>())
     for (QAction* action : bar->actions())
       if (!action->isSeparator() && bar->objectName() == "issuesToolBar")
