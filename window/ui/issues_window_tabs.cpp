@@ -94,8 +94,8 @@ void IssuesWindow::KeepLayout(TaskGridView& view, bool columnsChanged) {
       manager_.SetViewValue(tab.index, tab.shared, custom::kViewColumnsKey, view.Grid().GetVisibleColumns());
     }
     layout.columns = own ? view.Grid().GetVisibleColumns() : std::string();
-  } else if (!columnsChanged && id == CurrentViewId() && MayChangeCurrentView()) {
-    layout.columns.clear();
+  } else if (id == CurrentViewId() && MayChangeCurrentView()) {
+    layout.columns.clear();  // the view holds the columns
   }
   if (layouts_) layouts_->SaveLayout(id, layout);
   emit LayoutChanged();

@@ -205,7 +205,6 @@ TEST_F(EverydayAcceptanceTest, EveryMenuEntryHasAnAcceleratorThatNoOtherInItsMen
 TEST_F(EverydayAcceptanceTest, EscapeInAnEditorWithChangesAsks) {
   ClickTab("all");
   GridView().Grid().SetCurrentPosition(2);
-  const long record = GridView().Grid().GetCurrentRecord();
   FocusGrid();
   QTest::keyClick(&GridView(), Qt::Key_Return);
   QApplication::processEvents();
@@ -234,8 +233,7 @@ TEST_F(EverydayAcceptanceTest, EscapeInAnEditorWithChangesAsks) {
   QApplication::processEvents();
   EXPECT_TRUE(Editors().empty());
   const Json::Value rows = ListIssues("subject='" + stored + "'");
-  EXPECT_GE(rows.size(), 1u);
-  (void)record;
+  EXPECT_GE(rows.size(), 1u) << "the subject as stored";
 
   // Without changes Escape closes at once.
   GridView().Grid().SetCurrentPosition(2);
@@ -337,10 +335,12 @@ TEST_F(EverydayAcceptanceTest, TitleUserNameAndToolbarIcons) {
   EXPECT_EQ(Window().windowTitle(), QString::fromUtf8("acme \u2014 Papyrel"));
   const QString user = Window().findChild<QLabel*>("userLabel")->text();
   EXPECT_EQ(user, "User: Mary-Ann de Vries") << "the name, not the id";
-  for (QToolBar* bar : Window().findChildren<QToolBar*>())
-    for (QAction* action : bar->actions())
-      if (!action->isSeparator() && bar->objectName() == "issuesToolBar")
-        EXPECT_FALSE(action->icon().isNull()) << ShownText(action->text()).toStdString();
+  QToolBar* bar = Window().findChild<QToolBar*>("issuesToolBar");
+  ASSERT_NE(bar, nullptr);
+  for (QAction* action : bar->actions()) {
+    if (action->isSeparator()) continue;
+    EXPECT_FALSE(action->icon().isNull()) << ShownText(action->text()).toStdString();
+  }
   // A second window opens beside the first, not on top of it.
   app::desktop::MainWindow* second = Window().NewWindow();
   ASSERT_NE(second, nullptr);
