@@ -367,7 +367,9 @@ void GridView::RunCommand(unsigned id) {
     Export(id == ID_EXPORT_EXCEL);
     return;
   }
+  emit CommandAboutToRun(id);
   grid_.ExecuteCommand(id);
+  emit CommandRan(id);
 }
 
 void GridView::Export(bool workbook) { ExportWithDialog(grid_, this, workbook); }

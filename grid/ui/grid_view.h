@@ -75,6 +75,9 @@ class GridView : public QTreeView {
   void ColumnsChangedByUser();
   // The user resized a column.
   void WidthsChangedByUser();
+  // Around each command RunCommand carries out.
+  void CommandAboutToRun(unsigned id);
+  void CommandRan(unsigned id);
 
  public:
 

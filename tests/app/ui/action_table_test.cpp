@@ -100,6 +100,7 @@ const ActionRow kActions[] = {
     {"toolbar", "Default Views", "", "as Issues > Default Views"},
     {"toolbar", "Set Alternate Color...", "", "as Issues > Set Alternate Color..."},
     {"grid keys", "Delete Issue", "Ctrl+D", "as Edit > Delete Issue (Acceptance.Delete...)"},
+    {"grid keys", "Undo Delete", "Ctrl+Z", "brings back the issues of the grid's last delete (EverydayAcceptanceTest.CtrlZ...)"},
     {"tab menu", "Edit View...", "", "the view dialog on the tab's view; disabled when the file blocks it"},
     {"tab menu", "Copy View", "", "a copy of the tab's view as a new tab; disabled when the file blocks it"},
     {"tab menu", "Hide View", "", "hides the tab (MainWindowTest)"},

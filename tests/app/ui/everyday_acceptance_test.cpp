@@ -331,6 +331,39 @@ TEST_F(EverydayAcceptanceTest, AKeyboardOnlySessionCreatesEditsCompletesFindsAnd
   EXPECT_EQ(ListIssues(edited).size(), 0u);
 }
 
+TEST_F(EverydayAcceptanceTest, CtrlZBringsADeletedIssueBackWithItsNumber) {
+  ClickTab("all");
+  GridView().Grid().SetCurrentPosition(4);
+  const QString subject = GridView().Model().IndexOf(4, ColumnOf("subject")).data().toString();
+  const QString number = GridView().Model().IndexOf(4, ColumnOf("id")).data().toString().trimmed();
+  const std::string filter = "subject='" + subject.toStdString() + "'";
+  const Json::Value before = ListIssues(filter);
+  ASSERT_GE(before.size(), 1u);
+  FocusGrid();
+  testing_support::UiStep yes([] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return false;
+    QTest::keyClick(box, Qt::Key_Y);
+    return true;
+  });
+  Keys(Qt::CTRL | Qt::Key_D);
+  ASSERT_TRUE(yes.Done());
+  ASSERT_EQ(ListIssues(filter).size(), before.size() - 1);
+
+  FocusGrid();
+  Keys(Qt::CTRL | Qt::Key_Z);
+  const Json::Value after = ListIssues(filter);
+  ASSERT_EQ(after.size(), before.size());
+  bool found = false;
+  for (const Json::Value& issue : after) found = found || QString::fromStdString(issue["id"].asString()).trimmed() == number;
+  EXPECT_TRUE(found) << "issue " << number.toStdString() << " is back with its number";
+  const auto check = app_test::RunProgram(std::string(PAPYREL_BINARY_DIR) + "/xbase/cli/papyrel-dbf",
+                                          {"check", base + "ts.dbf"}, scratch.path().string());
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  // Nothing more to bring back.
+  EXPECT_FALSE(GridView().UndoDelete());
+}
+
 TEST_F(EverydayAcceptanceTest, TitleUserNameAndToolbarIcons) {
   EXPECT_EQ(Window().windowTitle(), QString::fromUtf8("acme \u2014 Papyrel"));
   const QString user = Window().findChild<QLabel*>("userLabel")->text();
