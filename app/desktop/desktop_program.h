@@ -14,7 +14,7 @@
 #include "app/desktop/main_window.h"
 #include "app/scripting/scripting_loader.h"
 #include "host/host_services.h"
-#include "host/ui/qt_host_services.h"
+#include "app/desktop/desktop_host_services.h"
 
 namespace app::desktop {
 
@@ -43,7 +43,7 @@ class DesktopProgram {
   const std::string& ScriptingError() const { return scriptingError_; }
 
  private:
-  host::ui::QtHostServices services_;
+  DesktopHostServices services_;
   host::ScopedHostServices installed_;
   std::string scriptingError_;
   std::optional<LoadedScripting> scripting_;

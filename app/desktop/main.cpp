@@ -9,6 +9,7 @@
 
 #include "app/desktop/desktop_program.h"
 #include "app/desktop/main_window.h"
+#include "app/desktop/palettes.h"
 #include "window/task_manager.h"
 
 int main(int argc, char** argv) {
@@ -31,10 +32,15 @@ int main(int argc, char** argv) {
   QCommandLineOption view("view", "Show this view's tab first (default: the first tab).", "ID");
   QCommandLineOption editor("editor", "With --screenshot: also open the issue editor on the first issue "
                             "and render it to FILE (PNG).", "FILE");
-  parser.addOptions({screenshot, size, user, view, editor});
+  QCommandLineOption palette("palette", "The palette: system (the default), light or dark.", "NAME", "system");
+  parser.addOptions({screenshot, size, user, view, editor, palette});
   parser.addPositionalArgument("BASE", "The client file's base path (folder and name, without \"ts.dbf\").");
   parser.process(application);
 
+  if (!app::desktop::ApplyPalette(parser.value(palette))) {
+    std::fprintf(stderr, "papyrel: --palette wants system, light or dark, not '%s'\n", qPrintable(parser.value(palette)));
+    return 1;
+  }
   const bool shooting = parser.isSet(screenshot);
   // The program as the acceptance tests build it too.
   app::desktop::DesktopProgram program(parser.value(user).toStdString(), !shooting);
@@ -90,7 +96,8 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  window.resize(1200, 700);
+  // The size it had last time, else a first one.
+  if (!window.RestoredGeometry()) window.resize(1200, 700);
   window.show();
   return QApplication::exec();
 }

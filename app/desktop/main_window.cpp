@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -15,6 +16,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/desktop/toolbar_icons.h"
+#include "app/desktop/window_state.h"
 #include "grid/process.h"
 #include "grid/ui/grid_item_model.h"
 #include "host/host_services.h"
@@ -106,9 +109,10 @@ void MainWindow::BuildMenus() {
   // Filled each time it opens: the selected page's grid menu, with the
   // states from its update handlers.
   connect(editMenu_, &QMenu::aboutToShow, this, &MainWindow::FillEditMenu);
+  BuildViewMenu();
 
   QMenu* issues = menuBar()->addMenu("&Issues");
-  newIssue_ = issues->addAction(style()->standardIcon(QStyle::SP_FileIcon), "&New Issue...", this,
+  newIssue_ = issues->addAction(ToolbarIcon(ToolbarIconKind::NewIssue), "&New Issue...", this,
                                 &MainWindow::NewIssue);
   newIssue_->setObjectName("newIssueAction");
   // Ctrl+I, as the grids' menus show it; the desktop's usual Ctrl+N works too.
@@ -118,11 +122,14 @@ void MainWindow::BuildMenus() {
   customizeViews_ = issues->addAction("Customize &Views...", this, [this] { if (issues_) issues_->CustomizeViews(); });
   QAction* defaults = issues->addAction(QString::fromUtf8(task_manager_text::kDefaultViewsCaption.data()), this,
                                         &MainWindow::DefaultViews);
+  defaults->setIcon(ToolbarIcon(ToolbarIconKind::DefaultViews));
   QAction* colour = issues->addAction("Set &Alternate Color...", this, &MainWindow::SetAlternateColor);
+  colour->setIcon(ToolbarIcon(ToolbarIconKind::AlternateColor));
   customizeTypes_ = issues->addAction("Customize &Types...", this, [this] {
     if (auto* m = model_.TaskManager()) m->CustomizeTypes();
   });
   connect(issues, &QMenu::aboutToShow, this, &MainWindow::UpdateCommandStates);
+  grid::ui::AssignAccelerators(*issues);
 
   QToolBar* toolbar = addToolBar("Issues");
   toolbar->setObjectName("issuesToolBar");
@@ -159,6 +166,7 @@ void MainWindow::FillEditMenu() {
     if (target) target->RunCommand(id);
   });
   grid::ui::UpdateMenuStates(*editMenu_, [view](unsigned id) { return view->Grid().UpdateCommand(id); });
+  grid::ui::AssignAccelerators(*editMenu_);
 }
 
 void MainWindow::RebuildRecentMenu() {
@@ -181,6 +189,7 @@ bool MainWindow::OpenClientFile(const QString& path, std::string* error) {
     if (other != this) other->close();
   delete issues_;
   issues_ = nullptr;
+  if (model_.IsOpen()) SaveState();
   std::string why;
   const bool opened = model_.Open(path.toStdString(), why);
   if (!opened || !why.empty()) {  // not opened, or opened but the view did not apply
@@ -188,12 +197,13 @@ bool MainWindow::OpenClientFile(const QString& path, std::string* error) {
     else ShowError(why);
   }
   Reload();
+  if (opened) RestoreState();
   return opened;
 }
 
 void MainWindow::Reload() {
   loading_ = true;
-  setWindowTitle(QString::fromStdString(model_.Title()));
+  setWindowTitle(TitleText());
   documents_->clear();
   for (const DocumentItem& document : model_.Documents()) documents_->addItem(QString::fromStdString(document.text));
   delete issues_;
@@ -202,6 +212,8 @@ void MainWindow::Reload() {
     manager->SetEditorFactory(editorFactory_.get());
     issues_ = new window_ui::IssuesWindow(*manager, issuesHost_, IssueGridProcess);
     issuesHost_->layout()->addWidget(issues_);
+    state_ = std::make_unique<WindowState>(model_.BasePath(), model_.CurrentUser());
+    issues_->SetLayoutStore(state_.get());
     connect(issues_->Tabs(), &QTabBar::currentChanged, this, &MainWindow::UpdateStatus);
     connect(issues_, &window_ui::IssuesWindow::TabsReloaded, this, &MainWindow::UpdateStatus);
   }
@@ -223,11 +235,27 @@ void MainWindow::UpdateCommandStates() {
 }
 
 QString MainWindow::UserText() const {
-  return model_.IsOpen() ? QString("User: %1").arg(QString::fromStdString(model_.CurrentUser())) : QString();
+  if (!model_.IsOpen()) return QString();
+  // The user's name as the file lists it; the id for a user it does not list.
+  const std::string id = model_.CurrentUser();
+  QString name = QString::fromStdString(id);
+  for (const UserItem& user : model_.Users())
+    if (QString::fromStdString(user.id).compare(QString::fromStdString(id), Qt::CaseInsensitive) == 0 &&
+        !user.name.empty())
+      name = QString::fromStdString(user.name);
+  return QString("User: %1").arg(name);
+}
+
+QString MainWindow::TitleText() const {
+  if (!model_.IsOpen()) return kProgramTitle;
+  QString name = QFileInfo(QString::fromStdString(model_.BasePath())).fileName();
+  if (model_.WindowNumber() > 1) name += QString(":%1").arg(model_.WindowNumber());
+  return QString("%1 \u2014 %2").arg(name, kProgramTitle);
 }
 
 void MainWindow::UpdateStatus() {
   user_->setText(UserText());
+  user_->setToolTip(model_.IsOpen() ? QString::fromStdString(model_.CurrentUser()) : QString());
   UpdateCommandStates();
   window_ui::TaskGridView* view = issues_ ? issues_->CurrentGridView() : nullptr;
   if (!view) {
@@ -252,8 +280,13 @@ void MainWindow::SetAlternateColor() {
 }
 
 void MainWindow::OnOpen() {
-  QString path = QFileDialog::getOpenFileName(this, "Open Client File", QString(),
-                                              "Client files (*ts.dbf *TS.DBF);;All files (*)");
+  // In the open file's folder (or the most recent one's).
+  QString folder;
+  if (model_.IsOpen()) folder = QFileInfo(QString::fromStdString(model_.BasePath())).absolutePath();
+  else if (const auto recent = model_.RecentFiles(); !recent.empty())
+    folder = QFileInfo(QString::fromStdString(recent.front())).absolutePath();
+  QString path = QFileDialog::getOpenFileName(this, "Open Client File", folder,
+                                              "Client files (*ts.dbf);;All files (*)");
   if (!path.isEmpty()) OpenClientFile(path);
 }
 

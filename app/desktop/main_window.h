@@ -25,6 +25,8 @@ class IssuesWindow;
 
 namespace app::desktop {
 
+class WindowState;
+
 inline constexpr const char* kProgramTitle = "Papyrel";
 inline constexpr const char* kVersion = "1.0";
 
@@ -61,6 +63,14 @@ class MainWindow : public QMainWindow {
   QList<MainWindow*> FileWindows() const;
   // The signed-in user, as the status bar shows it.
   QString UserText() const;
+  // The window's title: "acme — Papyrel" ("acme:2 — Papyrel" for a file's
+  // second window), "Papyrel" with no file.
+  QString TitleText() const;
+  // Whether opening the file gave the window the geometry it had last time.
+  bool RestoredGeometry() const { return restoredGeometry_; }
+  // Keeps the window's state for the next time the file is opened by this
+  // user (closing the window does it too).
+  void SaveState();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -83,6 +93,10 @@ class MainWindow : public QMainWindow {
   void UpdateStatus();
   // The enabled states of the Issues menu's commands (and the toolbar's).
   void UpdateCommandStates();
+  // The window's state as it was kept for the open file and user.
+  void RestoreState();
+  // View's tab keys and F5: next, previous and numbered tabs, refresh.
+  void BuildViewMenu();
 
   std::unique_ptr<MainWindowModel> ownedModel_;
   MainWindowModel& model_;
@@ -101,6 +115,8 @@ class MainWindow : public QMainWindow {
   QAction* customizeViews_ = nullptr;
   QAction* customizeTypes_ = nullptr;
   bool loading_ = false;
+  bool restoredGeometry_ = false;
+  std::unique_ptr<WindowState> state_;
 };
 
 }  // namespace app::desktop

@@ -27,6 +27,7 @@ void MainWindow::ReleaseFile() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  SaveState();
   // The other windows of the file go on without this one's Issues window.
   const QList<MainWindow*> others = FileWindows();
   if (others.size() > 1) {
@@ -75,6 +76,8 @@ MainWindow* MainWindow::NewWindow() {
   if (!model) return nullptr;
   auto* window = new MainWindow(std::move(model));
   window->resize(size());
+  // Offset from this one, not on top of it.
+  window->move(pos() + QPoint(32, 32));
   window->ShowSelectedDocuments();
   window->show();
   for (MainWindow* other : FileWindows()) other->RebuildWindowMenu();

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
@@ -291,7 +292,9 @@ void TaskEditDialog::Connect() {
   connect(button(kNextIssue), &QAbstractButton::clicked, this, guard([=, this] { model_->OnNext(); }));
   connect(button(kLastIssue), &QAbstractButton::clicked, this, guard([=, this] { model_->OnEnd(); }));
   connect(button(IDOK), &QAbstractButton::clicked, this, guard([=, this] { model_->OnOK(); }));
-  connect(button(IDCANCEL), &QAbstractButton::clicked, this, guard([=, this] { model_->OnCancel(); }));
+  connect(button(IDCANCEL), &QAbstractButton::clicked, this, guard([=, this] {
+            if (MayCancel()) model_->OnCancel();
+          }));
   connect(button(kHelp), &QAbstractButton::clicked, this, guard([=, this] { model_->OnHelp(); }));
   auto* help = new QShortcut(QKeySequence::HelpContents, this);
   connect(help, &QShortcut::activated, this, guard([=, this] { model_->OnHelp(); }));
@@ -351,7 +354,22 @@ bool TaskEditDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TaskEditDialog::reject() {
-  if (!ended_) model_->OnClose();
+  if (!ended_ && MayCancel()) model_->OnClose();
+}
+
+bool TaskEditDialog::MayCancel() {
+  if (!model_->HasUserChanges()) return true;
+  QMessageBox box(QMessageBox::Question, "Papyrel",
+                  QString("Save changes to issue %1?").arg(QString::fromStdString(model_->GetCurRefNo())),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+  box.setObjectName("saveChangesQuestion");
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Save: model_->OnOK(); return false;  // OK closes the editor once saved
+    case QMessageBox::Discard: return true;
+    default: return false;
+  }
 }
 
 void TaskEditDialog::RefreshList(int id) {

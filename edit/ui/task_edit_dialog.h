@@ -56,6 +56,9 @@ class TaskEditDialog : public QDialog, public TaskEditView {
   void Connect();
   void RefreshList(int id);
   void MarkLinks(QTextEdit* edit);
+  // Cancel and Escape over changes ask "Save changes to issue N?": true when
+  // the editor may close without saving (Discard, or nothing changed).
+  bool MayCancel();
 
   CKXTaskEdit* model_;
   std::map<int, QWidget*> widgets_;

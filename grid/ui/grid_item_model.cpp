@@ -174,7 +174,13 @@ QVariant GridItemModel::data(const QModelIndex& index, int role) const {
       if (selected) return palette_.color(QPalette::Highlight);
       CellStyle style = grid_.GetCellStyle(position, column);
       if (style.backColor) return ColorOf(*style.backColor);
-      if (alternate_ && position % 2 == 1) return ColorOf(*alternate_);
+      if (alternate_ && position % 2 == 1) {
+        // On a dark palette the (light) alternate colour is a tint of the base.
+        const QColor base = palette_.color(QPalette::Base), tint = ColorOf(*alternate_);
+        if (base.lightness() >= 128) return tint;
+        return QColor((base.red() * 4 + tint.red()) / 5, (base.green() * 4 + tint.green()) / 5,
+                      (base.blue() * 4 + tint.blue()) / 5);
+      }
       return {};
     }
     case LinkRole: return grid_.GetCellStyle(position, column).link;

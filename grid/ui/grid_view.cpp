@@ -55,7 +55,7 @@ GridView::GridView(CBrowse& grid, QWidget* parent) : QTreeView(parent), grid_(gr
   setRootIsDecorated(false);
   setExpandsOnDoubleClick(false);
   header()->setStretchLastSection(true);
-  header()->setSectionsMovable(false);
+  SetUpHeader();
   grid_.SetClipboard(WriteClipboard, ReadClipboard);
   connect(model_, &GridItemModel::currentMoved, this, &GridView::SyncFromGrid);
   connect(model_, &GridItemModel::findRequested, this, &GridView::ShowFinder);
@@ -65,6 +65,7 @@ GridView::GridView(CBrowse& grid, QWidget* parent) : QTreeView(parent), grid_(gr
   connect(&hoverTimer_, &QTimer::timeout, this, &GridView::HoverTimeout);
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {
     setRootIsDecorated(grid_.IsGrouped());
+    UpdateSortIndicator();
     // The widths wait for the rows to be laid out.
     QMetaObject::invokeMethod(this, &GridView::ApplyColumnWidths, Qt::QueuedConnection);
   });
@@ -77,6 +78,7 @@ GridView::GridView(CBrowse& grid, QWidget* parent) : QTreeView(parent), grid_(gr
   // Widths wait for the event loop: measuring rows lays them all out first.
   QMetaObject::invokeMethod(this, &GridView::ApplyColumnWidths, Qt::QueuedConnection);
   SyncFromGrid();
+  UpdateSortIndicator();
 }
 
 GridView::~GridView() { grid_.SetClipboard(nullptr, nullptr); }
@@ -94,9 +96,18 @@ void GridView::ApplyColumnWidths() {
   const int inSight = 1 + viewport()->height() / std::max(1, fontMetrics().height());
   header()->setResizeContentsPrecision(std::max(inSight, 64));
   const auto hold = grid_.HoldReads();
+  applyingWidths_ = true;
   for (int c = 0; c < grid_.GetColumnCount(); ++c) {
     CBrowseField* field = grid_.GetColumn(c);
-    int caption = fontMetrics().horizontalAdvance(QString::fromStdString(field->GetCaption())) + 28;
+    if (auto kept = userWidths_.find(field->GetFieldName()); kept != userWidths_.end()) {
+      header()->setSectionResizeMode(c, QHeaderView::Interactive);
+      header()->resizeSection(c, kept->second);
+      continue;
+    }
+    // The caption in the header's own font, with room for the sort arrow.
+    int caption = header()->fontMetrics().horizontalAdvance(QString::fromStdString(field->GetCaption())) +
+                  2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header()) +
+                  style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header()) + 16;
     int content = sizeHintForColumn(c);
     if (content <= 0) {
       CDataSet* data = grid_.GetDataSet();
@@ -106,6 +117,7 @@ void GridView::ApplyColumnWidths() {
     header()->setSectionResizeMode(c, field->Has(kFieldStretch) ? QHeaderView::Stretch : QHeaderView::Interactive);
     if (!field->Has(kFieldStretch)) header()->resizeSection(c, std::max(caption, std::min(content + 8, std::max(32, field->GetWidth()) * charWidth)));
   }
+  applyingWidths_ = false;
 }
 
 void GridView::SyncFromGrid() {
@@ -333,6 +345,15 @@ void GridView::FillContextMenu(QMenu& menu) {
   grid_.AddBodyMenuItems(items, 0);
   FillMenu(menu, items, [this](unsigned id) { return grid_.UpdateCommand(id); },
            [this](unsigned id) { RunCommand(id); });
+  AssignAccelerators(menu);
+}
+
+void GridView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange) {
+    model_->SetPalette(palette());
+    viewport()->update();
+  }
+  QTreeView::changeEvent(event);
 }
 
 void GridView::contextMenuEvent(QContextMenuEvent* event) {
@@ -346,7 +367,9 @@ void GridView::RunCommand(unsigned id) {
     Export(id == ID_EXPORT_EXCEL);
     return;
   }
+  emit CommandAboutToRun(id);
   grid_.ExecuteCommand(id);
+  emit CommandRan(id);
 }
 
 void GridView::Export(bool workbook) { ExportWithDialog(grid_, this, workbook); }

@@ -7,11 +7,18 @@
 // menu from the grid's command ids, the hand cursor over links, the insert
 // row's prompt across its row and the cells' hover texts after the grid's
 // delay, and exports the rows.
+//
+// The header sorts: a click sorts the rows by that column (again: the other
+// way), with the header's arrow; its context menu shows and hides columns by
+// their captions, and columns are dragged to a new place. The widths a user
+// gives columns are kept while the rows are read again.
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QTreeView>
+#include <map>
+#include <string>
 
 #include "grid/browse.h"
 
@@ -47,6 +54,33 @@ class GridView : public QTreeView {
   // The hover text showing now (empty when none).
   QString HoverText() const { return hoverText_; }
 
+  // --- Header ---------------------------------------------------------------
+  // Sorts the rows by shown column `column` as a header click does: by that
+  // column ascending, or descending when it is already the first ascending one.
+  void SortByColumn(int column);
+  // Moves shown column `from` to place `to` (as a drag of its header does).
+  void MoveColumn(int from, int to);
+  // Shows or hides the column of field `key` (as the header's menu does).
+  void ShowColumn(const std::string& key, bool show);
+  // The header's context menu: the grid's columns by caption, ticked when shown.
+  void FillHeaderMenu(QMenu& menu);
+  // Widths (pixels) that the user gave columns, by field name.
+  const std::map<std::string, int>& UserWidths() const { return userWidths_; }
+  void SetUserWidths(std::map<std::string, int> widths);
+
+ signals:
+  // The user sorted the rows by a header click.
+  void SortChangedByUser();
+  // The user moved, showed or hid columns.
+  void ColumnsChangedByUser();
+  // The user resized a column.
+  void WidthsChangedByUser();
+  // Around each command RunCommand carries out.
+  void CommandAboutToRun(unsigned id);
+  void CommandRan(unsigned id);
+
+ public:
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -59,6 +93,8 @@ class GridView : public QTreeView {
   // it and no cell of it is being edited.
   void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // A new palette (the system's turned dark or light) reaches the cells' colours.
+  void changeEvent(QEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
@@ -69,6 +105,9 @@ class GridView : public QTreeView {
   void HoverOver(const QModelIndex& index);
   void HoverTimeout();
   void EndHover();
+  void SetUpHeader();
+  void UpdateSortIndicator();
+  void OnSectionMoved(int logical, int from, int to);
   CBrowse& grid_;
   GridItemModel* model_;
   bool syncing_ = false;
@@ -77,6 +116,8 @@ class GridView : public QTreeView {
   QElapsedTimer clock_;
   QPersistentModelIndex hoverIndex_;
   QString hoverText_;
+  std::map<std::string, int> userWidths_;
+  bool applyingWidths_ = false;
 };
 
 }  // namespace grid::ui

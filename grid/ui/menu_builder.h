@@ -22,4 +22,10 @@ void FillMenu(QMenu& menu, const Menu& items, const UpdateHandler& update, const
 void AddMenuItems(QMenu& menu, const Menu& items, const RunHandler& run);
 void UpdateMenuStates(QMenu& menu, const UpdateHandler& update);
 
+// Gives every entry of `menu` (and of its submenus) an accelerator that no
+// other entry of the same menu has: the first entries keep theirs; an entry
+// without one, or with one taken already, gets the first free letter of its
+// words' starts, else of its text.
+void AssignAccelerators(QMenu& menu);
+
 }  // namespace grid::ui

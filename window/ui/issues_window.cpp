@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "grid/ui/menu_builder.h"
 #include "host/main_frame.h"
 #include "window/color_chooser.h"
 #include "window/task_manager.h"
@@ -141,8 +142,12 @@ void IssuesWindow::Refresh() {
 
   tabs_->setVisible(!views.empty());
   showView_->setEnabled(!manager_.GetHiddenViews().empty());
-  if (TaskGridView* view = CurrentGridView()) stack_->setCurrentWidget(view);
-  else stack_->setCurrentWidget(panel_);
+  if (TaskGridView* view = CurrentGridView()) {
+    Watch(*view);
+    stack_->setCurrentWidget(view);
+  } else {
+    stack_->setCurrentWidget(panel_);
+  }
 }
 
 TaskGridView* IssuesWindow::CurrentGridView() const {
@@ -223,6 +228,7 @@ std::unique_ptr<QMenu> IssuesWindow::MakeContextMenu(const QPoint& position) {
       Refresh();
     })->setEnabled(changeable);
     menu->addAction("&Reset Sort and Grouping", this, [this, view] { manager_.ResetSortGrouping(view.index, view.shared); });
+    menu->addAction("&Save View", this, &IssuesWindow::SaveCurrentView)->setEnabled(changeable);
     menu->addSeparator();
   }
   QAction* newView = menu->addAction(Q(tm::kNewViewCaption), this, [this] {
@@ -243,6 +249,7 @@ std::unique_ptr<QMenu> IssuesWindow::MakeContextMenu(const QPoint& position) {
   menu->addAction(Q(tm::kDefaultViewsCaption), this, &IssuesWindow::DefaultViews);
   menu->addSeparator();
   menu->addAction("Set &Alternate Color...", this, &IssuesWindow::SetAlternateColor);
+  grid::ui::AssignAccelerators(*menu);
   return menu;
 }
 

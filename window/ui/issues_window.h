@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "window/ui/issue_page_factory.h"
+#include "window/ui/tab_layout_store.h"
 
 class CKXTaskManager;
 class QLabel;
@@ -51,10 +52,30 @@ class IssuesWindow : public QWidget {
   // The context menu at a point in the window (over a tab or not), as it pops up.
   std::unique_ptr<QMenu> MakeContextMenu(const QPoint& position);
 
+  // --- Tabs by keys and the tabs' column layouts -----------------------------
+  // The id of the selected tab's view ("" with no tab).
+  std::string CurrentViewId() const;
+  // Selects the next (+1) or previous (-1) tab, round the end.
+  void StepTab(int step);
+  // Selects tab `index` (from 0); false when there is none.
+  bool SelectTab(int index);
+  // Reads the selected tab's rows again.
+  void RefreshRows();
+  // Whether the user may change the selected tab's view (not blocked by the
+  // file, as Edit View).
+  bool MayChangeCurrentView() const;
+  // Save View: the selected tab's sort and columns into its view. False
+  // when the user may not change it.
+  bool SaveCurrentView();
+  // Where the widths and the user's own columns are kept (not owned; null: nowhere).
+  void SetLayoutStore(TabLayoutStore* store);
+
  signals:
   // The manager rebuilt its tabs (after a change of views in any Issues
   // window, or another user signing in); the window shows them already.
   void TabsReloaded();
+  // The user changed the columns, widths or sort of a tab.
+  void LayoutChanged();
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -62,6 +83,9 @@ class IssuesWindow : public QWidget {
  private:
   void OnTabChanged(int index);
   void FillShowViewMenu(QMenu& menu);
+  // Gives a tab's grid view the user's layout and follows their changes to it.
+  void Watch(TaskGridView& view);
+  void KeepLayout(TaskGridView& view, bool columnsChanged);
 
   CKXTaskManager& manager_;
   QTabBar* tabs_;
@@ -74,6 +98,7 @@ class IssuesWindow : public QWidget {
   std::unique_ptr<ViewDialogs> viewDialogs_;
   std::unique_ptr<QtTypesDialogRunner> typesRunner_;
   bool refreshing_ = false;
+  TabLayoutStore* layouts_ = nullptr;
 };
 
 }  // namespace window_ui

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
+#include "grid/commands.h"
 #include "grid/data_set.h"
 #include "history/ui/issue_history_view.h"
 #include "window/grid_colors.h"
@@ -26,6 +27,50 @@ TaskGridView::TaskGridView(grid::CBrowse& grid, QWidget* parent) : grid::ui::Gri
     if (Grid().UpdateCommand(task_commands::kDeleteIssue).enabled) RunCommand(task_commands::kDeleteIssue);
   });
   addAction(deleteIssue);
+
+  // The issues a delete takes are noted, so that Ctrl+Z can bring them back.
+  auto deletes = [](unsigned id) {
+    return id == task_commands::kDeleteIssue || id == grid::ID_EDIT_DELETE_LINE || id == grid::ID_EDIT_CUT;
+  };
+  connect(this, &grid::ui::GridView::CommandAboutToRun, this, [this, deletes](unsigned id) {
+    if (!deletes(id)) return;
+    deleting_ = Grid().GetSelectedRecords();
+    if (deleting_.empty() && Grid().GetCurrentRecord() > 0) deleting_.push_back(Grid().GetCurrentRecord());
+  });
+  connect(this, &grid::ui::GridView::CommandRan, this, [this, deletes](unsigned id) {
+    if (!deletes(id)) return;
+    grid::CDataSet* data = Grid().GetDataSet();
+    DATA4* table = data ? data->Table() : nullptr;
+    std::vector<long> gone;
+    for (long record : deleting_)
+      if (table && record > 0 && d4go(table, record) == r4success && d4deleted(table)) gone.push_back(record);
+    deleting_.clear();
+    if (!gone.empty()) deleted_.push_back(std::move(gone));
+  });
+  auto* undo = new QAction("Undo Delete", this);
+  undo->setObjectName("undoDeleteShortcut");
+  undo->setShortcut(QKeySequence::Undo);
+  undo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(undo, &QAction::triggered, this, &TaskGridView::UndoDelete);
+  addAction(undo);
+}
+
+bool TaskGridView::UndoDelete() {
+  grid::CDataSet* data = Grid().GetDataSet();
+  DATA4* table = data ? data->Table() : nullptr;
+  if (!table || deleted_.empty()) return false;
+  const std::vector<long> records = std::move(deleted_.back());
+  deleted_.pop_back();
+  bool restored = false;
+  for (long record : records)
+    if (d4go(table, record) == r4success && d4deleted(table)) {
+      d4recall(table);
+      restored = true;
+    }
+  if (d4flush(table) < 0) restored = false;
+  Grid().Refresh();
+  SyncFromGrid();
+  return restored;
 }
 
 void TaskGridView::ApplyIssueColors() {

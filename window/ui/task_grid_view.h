@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <vector>
 
 #include "grid/ui/grid_view.h"
 
@@ -18,6 +19,10 @@ class TaskGridView : public grid::ui::GridView {
   // Takes the alternate colour of the grid's custom environment again
   // (after Set Alternate Color).
   void ApplyIssueColors();
+  // Ctrl+Z: brings back the issues of the last delete made in this grid
+  // since it was made (the records are recalled with their numbers and
+  // index keys). False when there is nothing to bring back.
+  bool UndoDelete();
 
  protected:
   // The grid's menu, and Issue History for the current row's issue.
@@ -25,6 +30,8 @@ class TaskGridView : public grid::ui::GridView {
 
  private:
   void ShowIssueHistory();
+  std::vector<long> deleting_;              // the rows a delete command was given
+  std::vector<std::vector<long>> deleted_;  // the deletes that may be undone, last at the back
 };
 
 // Renders a widget offscreen (as shown) into a PNG file; false when it could

@@ -24,6 +24,7 @@
 #include "tests/app/run_program.h"
 #include "tests/app/sample_client_test.h"
 #include "tests/support/recording_services.h"
+#include "tests/support/ui/desktop_fixture.h"
 #include "window/ui/issues_window.h"
 #include "window/ui/task_grid_view.h"
 
@@ -270,7 +271,10 @@ TEST_F(EditorAcceptanceTest, OpeningTheTypeListChangesNothingAndHelpShowsTheEdit
   QTest::keyClick(In<QLineEdit>(editor, kSubject), Qt::Key_F1);
   ASSERT_EQ(services.HelpShown().size(), 2u);
   for (const auto& help : services.HelpShown()) EXPECT_EQ(help.text, "Edit Issue");
+  // A type was ticked: Cancel asks whether to save it; Discard closes.
+  testing_support::MessageBoxAnswer discard(QMessageBox::Discard);
   Click(editor, IDCANCEL);
+  EXPECT_TRUE(discard.Answered());
 }
 
 TEST_F(EditorAcceptanceTest, DatesLookAsTheGridShowsThemAndNoDateShowsBlank) {

@@ -49,7 +49,7 @@ TEST_F(MainWindowTest, ShowsTheIssuesWindowAndFollowsTheChosenDocuments) {
   window.resize(1000, 600);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  EXPECT_EQ(window.windowTitle(), "Papyrel - acme");
+  EXPECT_EQ(window.windowTitle(), QString::fromUtf8("acme \u2014 Papyrel"));
   ASSERT_NE(window.Issues(), nullptr);
   EXPECT_EQ(window.DocumentList()->count(), static_cast<int>(model.Documents().size()));
   CKXTaskManager& manager = *model.TaskManager();
@@ -73,7 +73,7 @@ TEST_F(MainWindowTest, ShowsTheIssuesWindowAndFollowsTheChosenDocuments) {
 
   QStringList menus;
   for (QAction* action : window.menuBar()->actions()) menus << action->text();
-  EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Issues", "&Window", "&Help"}));
+  EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&View", "&Issues", "&Window", "&Help"}));
 
   // Every page's grid runs the host process's event subroutines.
   for (int tab = 0; tab < window.Issues()->Tabs()->count(); ++tab) {
@@ -98,7 +98,7 @@ TEST_F(MainWindowTest, ANewWindowShowsTheOthersChangeOfViewsAndGoesOnAlone) {
   QPointer<app::desktop::MainWindow> second = window.NewWindow();
   ASSERT_NE(second, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(second.data()));
-  EXPECT_EQ(second->windowTitle(), "Papyrel - acme:2");
+  EXPECT_EQ(second->windowTitle(), QString::fromUtf8("acme:2 \u2014 Papyrel"));
   EXPECT_EQ(window.FileWindows(), (QList<app::desktop::MainWindow*>{&window, second.data()}));
   const QStringList tabs = TabTexts(*second);
   ASSERT_GE(tabs.size(), 2);
@@ -130,13 +130,13 @@ TEST_F(MainWindowTest, SwitchingUserChangesTheTabsAndTheStatusBar) {
   std::string error;
   ASSERT_TRUE(window.OpenClientFile(QString::fromStdString(base), &error)) << error;
   window.show();
-  EXPECT_EQ(window.UserText(), "User: mvries");
+  EXPECT_EQ(window.UserText(), "User: Mary-Ann de Vries");
   const QStringList defaults = TabTexts(window);
   window.Issues()->HideCurrentView();  // a view of mvries's own
   ASSERT_EQ(TabTexts(window).size() + 1, defaults.size());
 
   ASSERT_TRUE(window.SwitchUser("jdoe"));
-  EXPECT_EQ(window.findChild<QLabel*>("userLabel")->text(), "User: jdoe");
+  EXPECT_EQ(window.findChild<QLabel*>("userLabel")->text(), "User: John Doe");
   EXPECT_EQ(TabTexts(window), defaults);
   ASSERT_TRUE(window.SwitchUser("mvries"));
   EXPECT_EQ(TabTexts(window).size() + 1, defaults.size());
@@ -144,7 +144,7 @@ TEST_F(MainWindowTest, SwitchingUserChangesTheTabsAndTheStatusBar) {
   // Unknown ids are refused with a message.
   services.Answer({host::IDOK});
   EXPECT_FALSE(window.SwitchUser("nobody"));
-  EXPECT_EQ(window.UserText(), "User: mvries");
+  EXPECT_EQ(window.UserText(), "User: Mary-Ann de Vries");
 }
 
 TEST_F(MainWindowTest, AFollowedLinkSelectsItsDocument) {
