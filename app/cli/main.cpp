@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   app::AddGridWords(words);
   app::AddIssueTextWords(words);
   app::AddRepairWords(words);
+  app::AddReviewWords(words);
 
   try {
     cli.parse(argc, argv);

@@ -61,5 +61,6 @@ void AddEditWords(WordRegistry& words);        // new, edit
 void AddGridWords(WordRegistry& words);        // complete, clear, delete
 void AddIssueTextWords(WordRegistry& words);   // show, mail
 void AddRepairWords(WordRegistry& words);      // repair
+void AddReviewWords(WordRegistry& words);      // search, report
 
 }  // namespace app
