@@ -29,7 +29,10 @@ bool IsOutstanding(DATA4* ts) {
 
 std::string AssigneeKey(DATA4* ts) {
   const std::string raw = GetIssueFieldText(ts, "assignedto");
-  return raw.empty() ? std::string(KXTaskUserMap::kNoneId) : user_text::ToUpper(raw);
+  // The reserved ids keep their spelling; user and group ids ignore case.
+  if (raw.empty() || user_text::EqualsNoCase(raw, KXTaskUserMap::kNoneId)) return KXTaskUserMap::kNoneId;
+  if (user_text::EqualsNoCase(raw, KXTaskUserMap::kEveryoneId)) return KXTaskUserMap::kEveryoneId;
+  return user_text::ToUpper(raw);
 }
 
 std::vector<std::string> TypeKeys(DATA4* ts) {

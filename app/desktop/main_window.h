@@ -23,6 +23,10 @@ class IssueEditorFactory;
 class IssuesWindow;
 }
 
+namespace app::review {
+class ReviewDesktop;
+}
+
 namespace app::desktop {
 
 inline constexpr const char* kProgramTitle = "Papyrel";
@@ -61,6 +65,8 @@ class MainWindow : public QMainWindow {
   QList<MainWindow*> FileWindows() const;
   // The signed-in user, as the status bar shows it.
   QString UserText() const;
+  // Search, the Issues Overview dock and the review report.
+  review::ReviewDesktop* Review() const { return review_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -101,6 +107,7 @@ class MainWindow : public QMainWindow {
   QAction* customizeViews_ = nullptr;
   QAction* customizeTypes_ = nullptr;
   bool loading_ = false;
+  review::ReviewDesktop* review_ = nullptr;  // owned by the window (a child)
 };
 
 }  // namespace app::desktop

@@ -58,7 +58,9 @@ class PageWriter {
   }
 
   // Text in `font`, wrapped to the width less `indent`.
-  void Text(const QString& text, const QFont& font, double indent = 0, double after = 2, QColor colour = Qt::black) {
+  void Text(const QString& text, QFont font, double indent = 0, double after = 2, QColor colour = Qt::black) {
+    // Without ligatures: the text copied or extracted from the PDF reads as typed.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     const QStringList paragraphs = text.split('\n');
     for (const QString& paragraph : paragraphs) {
       QTextLayout layout(paragraph.isEmpty() ? QString(" ") : paragraph, font, painter_.device());
