@@ -71,7 +71,7 @@ ReviewDesktop::ReviewDesktop(QMainWindow& window, MainWindowModel& model, QWidge
   connect(search_, &QLineEdit::returnPressed, this, [this] { Search(search_->text()); });
   if (auto* toolbar = window_.findChild<QToolBar*>("issuesToolBar")) {
     toolbar->addSeparator();
-    toolbar->addWidget(search_);
+    toolbar->addWidget(search_)->setText("Search Issues");
   }
   auto* findK = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), &window_);
   connect(findK, &QShortcut::activated, this, &ReviewDesktop::FocusSearch);

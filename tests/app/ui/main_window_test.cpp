@@ -73,7 +73,7 @@ TEST_F(MainWindowTest, ShowsTheIssuesWindowAndFollowsTheChosenDocuments) {
 
   QStringList menus;
   for (QAction* action : window.menuBar()->actions()) menus << action->text();
-  EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Issues", "&Window", "&Help"}));
+  EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Issues", "&View", "&Window", "&Help"}));
 
   // Every page's grid runs the host process's event subroutines.
   for (int tab = 0; tab < window.Issues()->Tabs()->count(); ++tab) {
