@@ -1,7 +1,8 @@
 #include "app/review/overview_charts.h"
 
 #include <QBarCategoryAxis>
-#include <QBarSeries>
+#include <QHorizontalBarSeries>
+#include <algorithm>
 #include <QBarSet>
 #include <QChart>
 #include <QPieSeries>
@@ -36,31 +37,34 @@ QChart* MakeOverviewChart(const IssueOverview& overview, OverviewChart which,
     return chart;
   }
 
+  // Bars lie across the chart, the names on the left where they have room,
+  // the first bar at the top.
   auto* set = new QBarSet("Outstanding");
   QStringList categories;
   long most = 0;
-  for (const OverviewBar& bar : bars) {
-    *set << static_cast<qreal>(bar.count);
-    categories << QString::fromStdString(bar.label);
-    most = std::max(most, bar.count);
+  for (auto bar = bars.rbegin(); bar != bars.rend(); ++bar) {
+    *set << static_cast<qreal>(bar->count);
+    categories << QString::fromStdString(bar->label);
+    most = std::max(most, bar->count);
   }
-  auto* series = new QBarSeries(chart);
+  std::reverse(keys.begin(), keys.end());
+  auto* series = new QHorizontalBarSeries(chart);
   series->append(set);
   series->setLabelsVisible(true);
   series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
   chart->addSeries(series);
-  auto* axisX = new QBarCategoryAxis(chart);
-  axisX->append(categories);
-  chart->addAxis(axisX, Qt::AlignBottom);
-  series->attachAxis(axisX);
-  auto* axisY = new QValueAxis(chart);
-  axisY->setRange(0, static_cast<qreal>(std::max<long>(most, 1)));
-  axisY->setLabelFormat("%d");
-  axisY->applyNiceNumbers();
-  chart->addAxis(axisY, Qt::AlignLeft);
-  series->attachAxis(axisY);
+  auto* names = new QBarCategoryAxis(chart);
+  names->append(categories);
+  chart->addAxis(names, Qt::AlignLeft);
+  series->attachAxis(names);
+  auto* counts = new QValueAxis(chart);
+  counts->setRange(0, static_cast<qreal>(std::max<long>(most, 1)));
+  counts->setLabelFormat("%d");
+  counts->applyNiceNumbers();
+  chart->addAxis(counts, Qt::AlignBottom);
+  series->attachAxis(counts);
   if (clicked)
-    QObject::connect(series, &QBarSeries::clicked, chart, [clicked, keys](int index, QBarSet*) {
+    QObject::connect(series, &QHorizontalBarSeries::clicked, chart, [clicked, keys](int index, QBarSet*) {
       if (index >= 0 && index < static_cast<int>(keys.size())) clicked(keys[static_cast<std::size_t>(index)]);
     });
   return chart;

@@ -81,7 +81,9 @@ QPoint OverviewPane::BarPoint(OverviewChart which, int index) const {
   if (!overview_ || chart->series().isEmpty()) return {};
   const auto& bars = overview_->Bars(which);
   if (index < 0 || index >= static_cast<int>(bars.size())) return {};
-  const QPointF middle(index, static_cast<qreal>(bars[static_cast<std::size_t>(index)].count) / 2.0);
+  // Bars lie across the chart, the first at the top (see MakeOverviewChart).
+  const int row = static_cast<int>(bars.size()) - 1 - index;
+  const QPointF middle(static_cast<qreal>(bars[static_cast<std::size_t>(index)].count) / 2.0, row);
   const QPointF inChart = chart->mapToPosition(middle, chart->series().front());
   return view->mapFromScene(chart->mapToScene(inChart));
 }
