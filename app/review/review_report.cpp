@@ -178,7 +178,7 @@ void DrawCharts(PageWriter& pages, QPainter& painter, const IssueOverview& overv
     scene.addItem(chart);  // the scene owns it
     // Laid out at screen size, then scaled to the page: the fonts keep
     // their proportion to the bars.
-    const double scale = 1.4;
+    const double scale = 1.8;
     const QSizeF size(width * scale, rowHeight * scale);
     chart->setGeometry(QRectF(QPointF(0, 0), size));
     scene.setSceneRect(QRectF(QPointF(0, 0), size));
