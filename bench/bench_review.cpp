@@ -8,11 +8,15 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <sstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/client_session.h"
+#include "app/commands.h"
+#include "app/issue_overview.h"
 #include "app/issue_search.h"
 #include "bench/support/issue_rows.h"
 #include "bench/support/ratio_report.h"
@@ -186,6 +190,71 @@ void BM_Fts5IndexBuild(benchmark::State& state) {
 
 constexpr std::int64_t kRows = 100'000;
 
+// --- The overview: one walk of the view's filter ------------------------------
+
+// A sample client file (papyrel-issues init and sample), built once.
+app::ClientSession& SampleFile(std::int64_t issues) {
+  static std::map<std::int64_t, std::unique_ptr<app::ClientSession>> open;
+  auto& session = open[issues];
+  if (!session) {
+    const std::string base = Folder().File("client" + std::to_string(issues));
+    std::ostringstream out, err;
+    if (app::InitCommand({base, "", "mvries"}, out, err) != 0 ||
+        app::SampleCommand({base, static_cast<int>(issues), 1, "mvries"}, out, err) != 0)
+      throw std::runtime_error("cannot make the sample client file: " + err.str());
+    std::string error;
+    session = app::ClientSession::Open(base, "mvries", error);
+    if (!session) throw std::runtime_error(error);
+  }
+  return *session;
+}
+
+const char* const kViews[] = {"all", "user"};
+
+void BM_Overview(benchmark::State& state) {
+  app::ClientSession& session = SampleFile(state.range(0));
+  app::ListRequest request;
+  request.viewId = kViews[state.range(1)];
+  long outstanding = 0;
+  for (auto _ : state) {
+    std::string error;
+    const auto overview = app::ComputeOverview(session, request, error);
+    if (!overview) state.SkipWithError(error.c_str());
+    else outstanding = overview->outstanding;
+  }
+  state.counters["outstanding"] = static_cast<double>(outstanding);
+}
+
+// The engine's filtered walk of the same (expanded) filter, reading nothing.
+void BM_EngineFilteredWalk(benchmark::State& state) {
+  app::ClientSession& session = SampleFile(state.range(0));
+  app::ListRequest request;
+  request.viewId = kViews[state.range(1)];
+  std::string error;
+  const auto overview = app::ComputeOverview(session, request, error);
+  if (!overview) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  DATA4* ts = session.Issues();
+  long records = 0;
+  for (auto _ : state) {
+    X4FILTER walk;
+    x4init_info(&walk, ts, overview->filter.c_str(), x4skipDeleted);
+    records = 0;
+    for (int rc = x4top(&walk); rc == r4success && !d4eof(ts); rc = x4skip(&walk, 1)) ++records;
+    x4release(&walk);
+  }
+  state.counters["records"] = static_cast<double>(records);
+}
+
+void Views(benchmark::internal::Benchmark* b) {
+  for (std::int64_t v = 0; v < static_cast<std::int64_t>(std::size(kViews)); ++v) b->Args({kRows, v});
+  b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_Overview)->Apply(Views);
+BENCHMARK(BM_EngineFilteredWalk)->Apply(Views);
+
 void Queries(benchmark::internal::Benchmark* b) {
   for (std::int64_t q = 0; q < static_cast<std::int64_t>(std::size(kQueries)); ++q) b->Args({kRows, q});
   b->Unit(benchmark::kMicrosecond);
@@ -205,6 +274,11 @@ int main(int argc, char** argv) {
     const std::string args = size + "/" + std::to_string(q);
     ratios.push_back({std::string("search '") + kQueries[q].typed + "', 100k: ours / FTS5 MATCH",
                       "BM_ReviewSearch" + args, "BM_Fts5Search" + args, 1.0, ""});
+  }
+  for (std::size_t v = 0; v < std::size(kViews); ++v) {
+    const std::string args = size + "/" + std::to_string(v);
+    ratios.push_back({std::string("overview of view '") + kViews[v] + "', 100k: overview / engine's filtered walk",
+                      "BM_Overview" + args, "BM_EngineFilteredWalk" + args, 1.5, ""});
   }
   ratios.push_back({"index build, 100k: ours / FTS5 (reported apart)", "BM_ReviewIndexBuild" + size + "/iterations:1",
                     "BM_Fts5IndexBuild" + size + "/iterations:1", 0.0, ""});
