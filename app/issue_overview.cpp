@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <optional>
 
 #include "app/client_session.h"
 #include "app/client_views.h"
@@ -21,47 +23,65 @@ namespace {
 
 constexpr const char* kStatusCodes = "NIWD";
 
-bool IsOutstanding(DATA4* ts) {
-  const std::string status = GetIssueFieldText(ts, "status");
-  if (!status.empty() && user_text::UpperAscii(status[0]) == 'C') return false;
-  return !GetIssueFieldLogical(ts, "cleared");
-}
+// The fields the overview reads, looked up once per walk: a walk of 100,000
+// issues reads six fields of each, and a lookup by name costs more than the read.
+class OverviewFields {
+ public:
+  explicit OverviewFields(DATA4* ts)
+      : ts_(ts), status_(d4field(ts, "status")), cleared_(d4field(ts, "cleared")),
+        assignee_(d4field(ts, "assignedto")), type_(d4field(ts, "type")), due_(d4field(ts, "dueon")),
+        today_(std::floor(platform::NowLocal())) {}
 
-std::string AssigneeKey(DATA4* ts) {
-  const std::string raw = GetIssueFieldText(ts, "assignedto");
-  // The reserved ids keep their spelling; user and group ids ignore case.
-  if (raw.empty() || user_text::EqualsNoCase(raw, KXTaskUserMap::kNoneId)) return KXTaskUserMap::kNoneId;
-  if (user_text::EqualsNoCase(raw, KXTaskUserMap::kEveryoneId)) return KXTaskUserMap::kEveryoneId;
-  return user_text::ToUpper(raw);
-}
+  // Not completed and not cleared.
+  bool IsOutstanding() const {
+    const std::string status = Text(status_);
+    if (!status.empty() && user_text::UpperAscii(status[0]) == 'C') return false;
+    return !(cleared_ && f4true(cleared_));
+  }
 
-std::vector<std::string> TypeKeys(DATA4* ts) {
-  const std::string raw = GetIssueFieldText(ts, "type");
-  if (raw.empty()) return {""};
-  if (raw != custom::kMultipleTypes) return {user_text::ToUpper(raw)};
-  std::vector<std::string> keys;
-  for (const std::string& id : custom::GetChosenIssueTypes(GetIssueFieldText(ts, "exinfo", false)))
-    keys.push_back(user_text::ToUpper(id));
-  if (keys.empty()) keys.emplace_back(custom::kMultipleTypes);
-  return keys;
-}
+  std::string AssigneeKey() const {
+    const std::string raw = Text(assignee_);
+    // The reserved ids keep their spelling; user and group ids ignore case.
+    if (raw.empty() || user_text::EqualsNoCase(raw, KXTaskUserMap::kNoneId)) return KXTaskUserMap::kNoneId;
+    if (user_text::EqualsNoCase(raw, KXTaskUserMap::kEveryoneId)) return KXTaskUserMap::kEveryoneId;
+    return user_text::ToUpper(raw);
+  }
 
-std::string StatusKey(DATA4* ts) {
-  const std::string raw = GetIssueFieldText(ts, "status");
-  return raw.empty() ? std::string("N") : std::string(1, user_text::UpperAscii(raw[0]));
-}
+  std::vector<std::string> TypeKeys() const {
+    const std::string raw = Text(type_);
+    if (raw.empty()) return {""};
+    if (raw != custom::kMultipleTypes) return {user_text::ToUpper(raw)};
+    std::vector<std::string> keys;
+    for (const std::string& id : custom::GetChosenIssueTypes(GetIssueFieldText(ts_, "exinfo", false)))
+      keys.push_back(user_text::ToUpper(id));
+    if (keys.empty()) keys.emplace_back(custom::kMultipleTypes);
+    return keys;
+  }
 
-std::string AgeKey(DATA4* ts) {
-  const std::string raw = GetIssueFieldText(ts, "dueon");
-  if (raw.empty()) return kAgeNone;
-  const double due = StoredTextToGmtDateTime(raw);
-  if (due <= 0) return kAgeNone;
-  const double overdue = std::floor(platform::NowLocal()) - std::floor(due);
-  if (overdue < 0) return kAgeFuture;
-  if (overdue <= 30) return kAge0To30;
-  if (overdue <= 90) return kAge31To90;
-  return kAgeOver90;
-}
+  std::string StatusKey() const {
+    const std::string raw = Text(status_);
+    return raw.empty() ? std::string("N") : std::string(1, user_text::UpperAscii(raw[0]));
+  }
+
+  std::string AgeKey() const {
+    const std::string raw = Text(due_);
+    if (raw.empty()) return kAgeNone;
+    const double due = StoredTextToGmtDateTime(raw);
+    if (due <= 0) return kAgeNone;
+    const double overdue = today_ - std::floor(due);
+    if (overdue < 0) return kAgeFuture;
+    if (overdue <= 30) return kAge0To30;
+    if (overdue <= 90) return kAge31To90;
+    return kAgeOver90;
+  }
+
+ private:
+  static std::string Text(FIELD4* field) { return field ? f4trmstr(field) : std::string(); }
+
+  DATA4* ts_;
+  FIELD4 *status_, *cleared_, *assignee_, *type_, *due_;
+  double today_;
+};
 
 const char* AgeLabel(const std::string& key) {
   if (key == kAgeFuture) return "Due in the future";
@@ -128,16 +148,18 @@ std::optional<IssueOverview> ComputeOverview(ClientSession& session, const ListR
   long outstanding = 0;
   ListRequest walk = request;
   walk.columns = "id;";
+  std::optional<OverviewFields> fields;
   walk.accept = [&](DATA4* ts) {
-    if (!IsOutstanding(ts)) return false;
+    if (!fields) fields.emplace(ts);
+    if (!fields->IsOutstanding()) return false;
     ++outstanding;
-    const std::string assignee = AssigneeKey(ts);
+    const std::string assignee = fields->AssigneeKey();
     OverviewBar& a = assignees[assignee];
     if (a.count++ == 0) {
       a.key = assignee;
       a.label = GetAssigneeDisplayName(assignee);
     }
-    for (const std::string& type : TypeKeys(ts)) {
+    for (const std::string& type : fields->TypeKeys()) {
       OverviewBar& t = types[type];
       if (t.count++ == 0) {
         t.key = type;
@@ -147,8 +169,8 @@ std::optional<IssueOverview> ComputeOverview(ClientSession& session, const ListR
                   : type == custom::kMultipleTypes ? std::string(custom::kMultipleTypeName) : type;
       }
     }
-    ++statuses[StatusKey(ts)];
-    ++ages[AgeKey(ts)];
+    ++statuses[fields->StatusKey()];
+    ++ages[fields->AgeKey()];
     return false;  // counted; no row is needed
   };
   auto listing = ListIssues(session, walk, error);
@@ -173,19 +195,22 @@ std::optional<IssueOverview> ComputeOverview(ClientSession& session, const ListR
 
 ListRequest NarrowToBar(ClientSession&, ListRequest request, OverviewChart chart, const std::string& key) {
   auto previous = std::move(request.accept);
-  request.accept = [previous, chart, key](DATA4* ts) {
+  auto fields = std::make_shared<std::optional<OverviewFields>>();
+  request.accept = [previous, chart, key, fields](DATA4* ts) {
     if (previous && !previous(ts)) return false;
-    if (!IsOutstanding(ts)) return false;
+    if (!*fields) fields->emplace(ts);
+    const OverviewFields& f = **fields;
+    if (!f.IsOutstanding()) return false;
     switch (chart) {
-      case OverviewChart::Assignee: return AssigneeKey(ts) == key;
+      case OverviewChart::Assignee: return f.AssigneeKey() == key;
       case OverviewChart::Type: {
-        const auto keys = TypeKeys(ts);
+        const auto keys = f.TypeKeys();
         return std::find(keys.begin(), keys.end(), key) != keys.end();
       }
-      case OverviewChart::Status: return StatusKey(ts) == key;
+      case OverviewChart::Status: return f.StatusKey() == key;
       case OverviewChart::Ageing: break;
     }
-    return AgeKey(ts) == key;
+    return f.AgeKey() == key;
   };
   return request;
 }
