@@ -76,7 +76,14 @@ std::vector<long> SearchIndex::Find(const SearchQuery& query) const {
   std::vector<std::uint32_t> kept;
   for (std::size_t i = 1; i < lists.size() && !docs.empty(); ++i) {
     kept.clear();
-    std::set_intersection(docs.begin(), docs.end(), lists[i]->begin(), lists[i]->end(), std::back_inserter(kept));
+    const auto& list = *lists[i];
+    if (list.size() > 16 * docs.size()) {
+      // A few documents against a long list: look each one up.
+      for (std::uint32_t doc : docs)
+        if (std::binary_search(list.begin(), list.end(), doc)) kept.push_back(doc);
+    } else {
+      std::set_intersection(docs.begin(), docs.end(), list.begin(), list.end(), std::back_inserter(kept));
+    }
     docs.swap(kept);
   }
   // Phrases: their words must follow each other.

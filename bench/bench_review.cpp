@@ -192,10 +192,16 @@ constexpr std::int64_t kRows = 100'000;
 
 // --- The overview: one walk of the view's filter ------------------------------
 
+// The sample client files open for the overview; closed by main before the
+// program ends, while the engine's own tables are still there.
+std::map<std::int64_t, std::unique_ptr<app::ClientSession>>& OpenSamples() {
+  static std::map<std::int64_t, std::unique_ptr<app::ClientSession>> open;
+  return open;
+}
+
 // A sample client file (papyrel-issues init and sample), built once.
 app::ClientSession& SampleFile(std::int64_t issues) {
-  static std::map<std::int64_t, std::unique_ptr<app::ClientSession>> open;
-  auto& session = open[issues];
+  auto& session = OpenSamples()[issues];
   if (!session) {
     const std::string base = Folder().File("client" + std::to_string(issues));
     std::ostringstream out, err;
@@ -282,5 +288,7 @@ int main(int argc, char** argv) {
   }
   ratios.push_back({"index build, 100k: ours / FTS5 (reported apart)", "BM_ReviewIndexBuild" + size + "/iterations:1",
                     "BM_Fts5IndexBuild" + size + "/iterations:1", 0.0, ""});
-  return bench::RunWithRatios(argc, argv, ratios);
+  const int status = bench::RunWithRatios(argc, argv, ratios);
+  OpenSamples().clear();
+  return status;
 }
