@@ -69,6 +69,7 @@ int Compare(const SortValue& a, const SortValue& b) {
 struct Row {
   long recno = 0;
   std::vector<ListCell> cells;
+  std::vector<std::string> groups;
   std::vector<SortValue> order;
 };
 
@@ -193,7 +194,9 @@ std::vector<std::pair<std::string, int>> ParseSortString(std::string_view text) 
 std::vector<std::string> ParseColumnList(std::string_view text) { return grid::ParseColumnList(text); }
 
 std::optional<IssueListing> ListIssues(ClientSession& session, const ListRequest& request, std::string& error) {
-  if (!request.document.empty()) {
+  if (request.frameDocuments) {
+    // The desktop's windows share the host's selection: it stays as it is.
+  } else if (!request.document.empty()) {
     const auto guid = platform::Base64toGUIDA(request.document);
     if (!guid) {
       error = "'" + request.document + "' is not a document id (22 characters of its identifier text)";
@@ -226,6 +229,7 @@ std::optional<IssueListing> ListIssues(ClientSession& session, const ListRequest
     storedFilter = view->text.filter;
     if (!Trim(view->text.columns).empty()) columns = view->text.columns;
     order = ParseSortString(view->text.grouping);
+    for (const auto& level : order) listing.groupKeys.push_back(user_text::ToLower(level.first));
     for (auto& level : ParseSortString(view->text.sort)) order.push_back(level);
   }
 
@@ -248,6 +252,7 @@ std::optional<IssueListing> ListIssues(ClientSession& session, const ListRequest
     }
   }
 
+  if (request.columns) columns = *request.columns;
   for (const std::string& key : ParseColumnList(columns)) {
     const std::string lower = user_text::ToLower(key);
     std::string title = custom::GetColumnDisplayStringFromColumnString(lower);
@@ -267,8 +272,10 @@ std::optional<IssueListing> ListIssues(ClientSession& session, const ListRequest
     return std::nullopt;
   }
   for (int rc = x4top(&walk); rc == r4success && !d4eof(ts); rc = x4skip(&walk, 1)) {
+    if (request.accept && !request.accept(ts)) continue;
     Row row;
     row.recno = d4recno(ts);
+    for (const std::string& key : listing.groupKeys) row.groups.push_back(display.Cell(ts, key, KindOf(key)).text);
     for (const std::string& key : listing.keys) row.cells.push_back(display.Cell(ts, key, KindOf(key)));
     for (const auto& level : order) row.order.push_back(display.Order(ts, level.first, KindOf(level.first)));
     rows.push_back(std::move(row));
@@ -290,7 +297,11 @@ std::optional<IssueListing> ListIssues(ClientSession& session, const ListRequest
     }
     return a.recno < b.recno;
   });
-  for (Row& row : rows) listing.rows.push_back(std::move(row.cells));
+  for (Row& row : rows) {
+    listing.rows.push_back(std::move(row.cells));
+    listing.recnos.push_back(row.recno);
+    listing.groups.push_back(std::move(row.groups));
+  }
   return listing;
 }
 

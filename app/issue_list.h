@@ -5,11 +5,14 @@
 // and display texts (status, priority and type names, user names, document
 // names, dates in local time, logicals).
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+struct DATA4;
 
 namespace app {
 
@@ -19,6 +22,11 @@ struct ListRequest {
   std::string viewId = "all";         // the view to list
   std::optional<std::string> filter;  // a filter to use instead of the view's (with all columns)
   std::string document;               // 22-character id of the selected document, or empty
+  bool frameDocuments = false;        // keep the host's selected documents (the desktop's), ignore `document`
+  std::optional<std::string> columns; // columns to show instead of the view's ("id;subject;")
+  // Called on each record the filter lets through, positioned on it; a record
+  // it refuses is not listed. The search and the overview narrow a view with it.
+  std::function<bool(DATA4*)> accept;
 };
 
 struct ListCell {
@@ -36,6 +44,9 @@ struct IssueListing {
   std::vector<std::string> keys;     // column keys, in order
   std::vector<std::string> titles;   // their display names
   std::vector<std::vector<ListCell>> rows;
+  std::vector<long> recnos;               // each row's record number
+  std::vector<std::string> groupKeys;     // the view's grouping columns
+  std::vector<std::vector<std::string>> groups;  // each row's display texts of them
 };
 
 // Lists the issues. nullopt, with a one-line `error`, for an unknown view, a

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
   app::AddIssueTextWords(words);
   app::AddRepairWords(words);
   app::AddHistoryWords(words);
+  app::AddReviewWords(words);
 
   try {
     cli.parse(argc, argv);

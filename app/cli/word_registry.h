@@ -62,5 +62,6 @@ void AddGridWords(WordRegistry& words);        // complete, clear, delete
 void AddIssueTextWords(WordRegistry& words);   // show, mail
 void AddRepairWords(WordRegistry& words);      // repair
 void AddHistoryWords(WordRegistry& words);     // history, verify
+void AddReviewWords(WordRegistry& words);      // search, report
 
 }  // namespace app

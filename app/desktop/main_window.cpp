@@ -18,6 +18,7 @@
 
 #include "app/desktop/toolbar_icons.h"
 #include "app/desktop/window_state.h"
+#include "app/review/review_desktop.h"
 #include "grid/process.h"
 #include "grid/ui/grid_item_model.h"
 #include "host/host_services.h"
@@ -79,6 +80,8 @@ MainWindow::MainWindow(MainWindowModel& model, QWidget* parent) : QMainWindow(pa
   user_->setObjectName("userLabel");
   statusBar()->addPermanentWidget(user_);
   BuildMenus();
+  review_ = new review::ReviewDesktop(*this, model_, *issuesHost_);
+  connect(documents_, &QListWidget::itemSelectionChanged, review_, &review::ReviewDesktop::ScheduleRefresh);
   Reload();
 }
 
@@ -218,6 +221,7 @@ void MainWindow::Reload() {
     connect(issues_, &window_ui::IssuesWindow::TabsReloaded, this, &MainWindow::UpdateStatus);
   }
   InstallLinkHandler();
+  if (review_) review_->Attach(issues_);
 
   for (QAction* action : findChild<QToolBar*>("issuesToolBar")->actions()) action->setEnabled(issues_ != nullptr);
   switchUser_->setEnabled(model_.IsOpen());

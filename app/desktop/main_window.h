@@ -23,6 +23,10 @@ class IssueEditorFactory;
 class IssuesWindow;
 }
 
+namespace app::review {
+class ReviewDesktop;
+}
+
 namespace app::desktop {
 
 class WindowState;
@@ -71,6 +75,8 @@ class MainWindow : public QMainWindow {
   // Keeps the window's state for the next time the file is opened by this
   // user (closing the window does it too).
   void SaveState();
+  // Search, the Issues Overview dock and the review report.
+  review::ReviewDesktop* Review() const { return review_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -117,6 +123,7 @@ class MainWindow : public QMainWindow {
   bool loading_ = false;
   bool restoredGeometry_ = false;
   std::unique_ptr<WindowState> state_;
+  review::ReviewDesktop* review_ = nullptr;  // owned by the window (a child)
 };
 
 }  // namespace app::desktop

@@ -46,6 +46,7 @@ const ActionRow kActions[] = {
     {"File", "Recent Files", "", "submenu of the recent client files, each opens its file"},
     {"File/Recent Files", "\\d+ .*", "", "opens that client file (MainWindowTest)"},
     {"File", "Switch User...", "", "signs another user in; the tabs are rebuilt for them (MainWindowTest)"},
+    {"File", "Print Issues Report...", "", "the current view's review report as a PDF (ReviewAcceptance.PrintIssues...)"},
     {"File", "Exit", "Ctrl+Q", "closes the window and its file"},
     {"Edit", "New Issue", "Ctrl+I", "an editor for a new issue, shown at once (Acceptance.NewIssue...)"},
     {"Edit", "Edit Issue", "", "opens the current issue's editor (Acceptance.OpenIssue...)"},
@@ -78,6 +79,9 @@ const ActionRow kActions[] = {
     {"Issues", "Default Views", "", "asks, then restores the default views (MainWindowTest)"},
     {"Issues", "Set Alternate Color...", "", "the colour dialog; every other row in that colour"},
     {"Issues", "Customize Types...", "", "the Issue Types dialog; disabled when the file blocks customising"},
+    {"View", "Issues Overview", "", "shows or hides the Issues Overview dock (ReviewAcceptance.TheOverview...)"},
+    {"toolbar", "Search Issues", "", "the search box: Ctrl+K, Ctrl+F off the grids; Enter shows the Search tab "
+                                     "(ReviewAcceptance.CtrlK...)"},
     {"Window", "New Window", "", "another main window over the same file (MainWindowTest)"},
     {"Window", "\\d+ .* \u2014 Papyrel", "", "brings that window to the front"},
     {"View", "Next Tab", "Ctrl+Tab", "the next tab, round the end; also Ctrl+PgDown (EverydayAcceptanceTest.Keys...)"},
