@@ -471,6 +471,8 @@ int ReadBatch::Breathe() {
   const auto now = std::chrono::steady_clock::now();
   if (now - chunkStart_ < kChunk) return 0;
   const int changed = Guarded(code_, -1, [&] { return table_->LetWritersIn() ? 1 : 0; });
+  // Without its lock the batch ends, so that the calls lock one by one.
+  if (changed < 0) scope_.reset();
   chunkStart_ = std::chrono::steady_clock::now();
   return changed;
 }
