@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 
 #include "app/client_session.h"
 #include "app/client_views.h"
@@ -264,6 +265,10 @@ std::optional<IssueListing> ListIssues(ClientSession& session, const ListRequest
   std::vector<Row> rows;
   auto saved = d4save_state(ts);
   d4tag_select(ts, nullptr);
+  // One read lock for the walk instead of one per record and field; other
+  // processes' changes are let in between chunks of it.
+  auto read = std::make_unique<xbase::ReadBatch>(ts);
+  error4set(&c4, 0);
   X4FILTER walk;
   if (x4init_info(&walk, ts, listing.filter.c_str(), x4skipDeleted) < 0) {
     error = "Invalid Filter: " + FlattenError(c4.errorText.empty() ? "Undefined error" : c4.errorText);
@@ -279,10 +284,12 @@ std::optional<IssueListing> ListIssues(ClientSession& session, const ListRequest
     for (const std::string& key : listing.keys) row.cells.push_back(display.Cell(ts, key, KindOf(key)));
     for (const auto& level : order) row.order.push_back(display.Order(ts, level.first, KindOf(level.first)));
     rows.push_back(std::move(row));
+    if (read->Breathe() < 0) break;
   }
   const bool failed = c4.errorCode < 0;
   const std::string failure = c4.errorText;
   x4release(&walk);
+  read.reset();
   d4restore_state(ts, saved);
   if (failed) {
     error = "cannot read " + std::string(d4file_name(ts)) + ": " + FlattenError(failure);

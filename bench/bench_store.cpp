@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -67,6 +68,50 @@ void BM_StoreNextIssueNumber(benchmark::State& state) {
   if (number != expected) state.SkipWithError(("the next number was '" + number + "'").c_str());
 }
 
+// As a process that has just started finds it: the table opened afresh, so
+// the search reads every record.
+void BM_StoreNextIssueNumberFresh(benchmark::State& state) {
+  const auto rows = static_cast<std::uint64_t>(state.range(0));
+  const std::string expected = std::to_string(rows + 1);
+  std::string number;
+  for (auto _ : state) {
+    OpenTable table(TableOf(rows));
+    number = GetNextIssueNumber(table.get(), nullptr);
+    benchmark::DoNotOptimize(number);
+  }
+  if (number != expected) state.SkipWithError(("the next number was '" + number + "'").c_str());
+}
+
+// New issues one after another in one process: the number, then the issue
+// appended with it (a copy of the table, so that the others stay as built).
+void BM_StoreNewIssueLoop(benchmark::State& state) {
+  const auto rows = static_cast<std::uint64_t>(state.range(0));
+  const std::string path = Folder().File("loop" + std::to_string(rows) + "ts.dbf");
+  for (const char* ext : {".dbf", ".cdx", ".fpt"}) {
+    const std::string from = TableOf(rows).substr(0, TableOf(rows).size() - 4) + ext;
+    std::filesystem::copy_file(from, path.substr(0, path.size() - 4) + ext,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  OpenTable table(path);
+  FIELD4* id = d4field(table.get(), "id");
+  std::uint64_t next = rows + 1;
+  for (auto _ : state) {
+    const std::string number = GetNextIssueNumber(table.get(), nullptr);
+    if (number != std::to_string(next)) {
+      state.SkipWithError(("the next number was '" + number + "'").c_str());
+      break;
+    }
+    d4append_start(table.get(), 0);
+    d4blank(table.get());
+    f4assign(id, number);
+    if (d4append(table.get()) != 0) {
+      state.SkipWithError("the append failed");
+      break;
+    }
+    ++next;
+  }
+}
+
 // What the number needs at least: every id in tag order.
 void BM_EngineIdWalk(benchmark::State& state) {
   const auto rows = static_cast<std::uint64_t>(state.range(0));
@@ -74,6 +119,7 @@ void BM_EngineIdWalk(benchmark::State& state) {
   d4tag_select(table.get(), d4tag(table.get(), "T14"));
   FIELD4* id = d4field(table.get(), "id");
   for (auto _ : state) {
+    xbase::ReadBatch read(table.get());
     long count = 0;
     for (int rc = d4top(table.get()); rc == r4success && !d4eof(table.get()); rc = d4skip(table.get(), 1)) {
       std::string value = f4str(id);
@@ -94,6 +140,7 @@ std::vector<std::string> FieldNames(DATA4* table) {
 
 long RowsetWalk(CODE4* c4, const std::string& path, const std::vector<std::string>& names) {
   CodeBaseRowset::Rowset rowset(c4, path, "T1");
+  xbase::ReadBatch read(rowset.GetTable());  // the walk's one read lock
   long count = 0;
   for (rowset.MoveFirst(); !rowset.IsEOF(); rowset.MoveNext()) {
     for (const auto& name : names) {
@@ -125,6 +172,7 @@ void BM_StoreRowsetWalk(benchmark::State& state) {
 }
 
 long EngineWalk(DATA4* table, const std::vector<FIELD4*>& fields) {
+  xbase::ReadBatch read(table);
   long count = 0;
   for (int rc = d4top(table); rc == r4success && !d4eof(table); rc = d4skip(table, 1)) {
     for (FIELD4* f : fields) {
@@ -156,6 +204,8 @@ constexpr int kSmall = 10'000;
 constexpr int kLarge = 100'000;
 
 BENCHMARK(BM_StoreNextIssueNumber)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreNextIssueNumberFresh)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreNewIssueLoop)->Arg(kLarge)->Iterations(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineIdWalk)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreRowsetWalk)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineFieldWalk)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
@@ -175,6 +225,8 @@ int main(int argc, char** argv) {
            0.0, ""},
           {"rowset walk / engine walk, every field, 10k", "BM_StoreRowsetWalk" + small, "BM_EngineFieldWalk" + small,
            0.0, ""},
+          {"GetNextIssueNumber in a fresh process / engine id walk, 100k", "BM_StoreNextIssueNumberFresh" + large,
+           "BM_EngineIdWalk" + large, 0.0, ""},
           {"rowset walk heap peak, 100k / 10k", "BM_StoreRowsetWalk" + large, "BM_StoreRowsetWalk" + small, 0.0,
            "peak_heap"},
       });

@@ -82,6 +82,7 @@ void BM_XbaseSeek(benchmark::State& state) {
   const auto keys = SeekKeys(rows);
   std::size_t i = 0;
   long found = 0;
+  xbase::ReadBatch read(table.get());  // a seek loop: one read lock for all of it
   for (auto _ : state) {
     if (d4seek(table.get(), keys[i++ % keys.size()].c_str()) == r4success) {
       std::string value = f4str(id);
@@ -116,6 +117,7 @@ long EngineFilterWalk(DATA4* table, FIELD4* guid, bool inKeyOrder) {
     throw std::runtime_error("the filter does not parse: " + d4code(table)->errorText);
   }
   long count = 0;
+  xbase::ReadBatch read(table);  // the walk's one read lock
   for (int rc = x4top(&x4); rc == r4success; rc = x4skip(&x4, 1)) {
     std::string value = f4str(guid);
     benchmark::DoNotOptimize(value);
@@ -243,14 +245,14 @@ int main(int argc, char** argv) {
   return bench::RunWithRatios(
       argc, argv,
       {
-          {"seek 22-char key, 100k: engine / SQLite", "BM_XbaseSeek" + large, "BM_SqliteSeek" + large, 1.0, ""},
+          {"seek 22-char key, 100k: engine / SQLite", "BM_XbaseSeek" + large, "BM_SqliteSeek" + large, 0.4, ""},
           {"seek 22-char key, 10k: engine / SQLite", "BM_XbaseSeek" + small, "BM_SqliteSeek" + small, 0.0, ""},
           {"filtered walk, record order, 100k: engine / SQLite", "BM_XbaseFilterWalk" + large + "/0",
-           "BM_SqliteFilterWalk" + large + "/0", 1.0, ""},
+           "BM_SqliteFilterWalk" + large + "/0", 0.5, ""},
           {"filtered walk, record order, 10k: engine / SQLite", "BM_XbaseFilterWalk" + small + "/0",
            "BM_SqliteFilterWalk" + small + "/0", 0.0, ""},
           {"filtered walk, kxguid order, 100k: engine / SQLite", "BM_XbaseFilterWalk" + large + "/1",
-           "BM_SqliteFilterWalk" + large + "/1", 1.0, ""},
+           "BM_SqliteFilterWalk" + large + "/1", 0.5, ""},
           {"filtered walk, kxguid order, 10k: engine / SQLite", "BM_XbaseFilterWalk" + small + "/1",
            "BM_SqliteFilterWalk" + small + "/1", 0.0, ""},
           {"append 3 tags, one batch, 100k: engine / SQLite", "BM_XbaseAppend" + large + "/1",

@@ -179,6 +179,29 @@ std::string ValidateReferenceNumber(DATA4* table, std::string_view number, bool 
   return {};
 }
 
+namespace {
+
+// The largest number in use under a prefix, with what proves it still true.
+struct LargestNumber {
+  xbase::TableMark mark;
+  std::uint64_t largest = 0;
+};
+
+// Takes the number of an issue whose id is `id` (as stored) into `largest`
+// when it lies under `prefix`; `raw` also asks that the stored id begin with
+// the prefix (the filter's test).
+void CountNumber(std::string_view stored, const std::string& prefix, bool raw, std::uint64_t& largest) {
+  if (raw && Upper(stored).compare(0, prefix.size(), prefix) != 0) return;
+  std::string id = NormaliseReferenceNumber(stored);
+  if (!prefix.empty()) {
+    if (id.compare(0, prefix.size(), prefix) != 0) return;
+    id = std::string(Trim(std::string_view(id).substr(prefix.size())));
+  }
+  if (auto value = NumberPart(id)) largest = std::max(largest, *value);
+}
+
+}  // namespace
+
 std::string GetNextIssueNumber(DATA4* table, const IssueTaskContext* tasks) {
   if (!table) return {};
   const int idWidth = GetIssueFieldWidth(table, "id");
@@ -191,9 +214,13 @@ std::string GetNextIssueNumber(DATA4* table, const IssueTaskContext* tasks) {
   const int minimumWidth = MinimumWidth();
 
   TableStateGuard guard(table);
+  // One read lock for the whole search; without it every record read and
+  // every seek would take and let go of its own.
+  xbase::ReadBatch read(table);
+  const bool held = d4code(table)->errorCode >= 0;
+  if (!held) error4set(d4code(table), 0);
   TAG4* tag = d4tag(table, "T14");
   if (!tag) error4set(d4code(table), 0);
-  d4tag_select(table, tag);
 
   // The prefix comes from the host: it is quoted as a constant so that no
   // prefix can change what the filter means. One that cannot be quoted is
@@ -211,22 +238,51 @@ std::string GetNextIssueNumber(DATA4* table, const IssueTaskContext* tasks) {
   Iterator scan(table, filter, true);
   Iterator all(table, "", true);
   Iterator& underPrefix = scan.ok() ? scan : all;
+  const bool rawPrefix = scan.ok() && !filter.empty();
 
   // Without the tag, numbers in use are collected for the candidate check.
   std::unordered_set<std::string> used;
   std::uint64_t largest = 0;
   FIELD4* idField = d4field(table, "id");
-  X4FILTER* walk = tag ? underPrefix.get() : all.get();
-  for (int rc = x4top(walk); rc == r4success && !d4eof(table); rc = x4skip(walk, 1)) {
-    std::string id = NormaliseReferenceNumber(f4str(idField));
-    if (!tag) used.insert(id);
-    if (!prefix.empty()) {
-      if (id.compare(0, prefix.size(), prefix) != 0) continue;
-      id = std::string(Trim(std::string_view(id).substr(prefix.size())));
-    }
-    if (auto value = NumberPart(id)) largest = std::max(largest, *value);
+  // The largest number is the same in any order: the records are read in
+  // their own order, in long runs. In a long-running process the largest
+  // found is kept with the table and taken up again while the table's mark
+  // shows that only appends came since (they are read, and their numbers
+  // counted).
+  std::shared_ptr<LargestNumber> known;
+  if (tag && held) {
+    auto& slot = xbase::DerivedValue(table, "largest issue number under " + prefix);
+    if (!slot) slot = std::make_shared<LargestNumber>();
+    known = std::static_pointer_cast<LargestNumber>(slot);
   }
-  if (d4code(table)->errorCode < 0) error4set(d4code(table), 0);
+  const xbase::TableMark now = xbase::MarkOf(table);
+  d4tag_select(table, nullptr);
+  if (known && known->mark.rewrites == now.rewrites && known->mark.records != 0 &&
+      known->mark.records <= now.records) {
+    largest = known->largest;
+    for (long r = static_cast<long>(known->mark.records) + 1; r <= static_cast<long>(now.records); ++r) {
+      if (d4go(table, r) != r4success) break;
+      CountNumber(f4str(idField), prefix, rawPrefix, largest);
+    }
+  } else {
+    X4FILTER* walk = tag ? underPrefix.get() : all.get();
+    for (int rc = x4top(walk); rc == r4success && !d4eof(table); rc = x4skip(walk, 1)) {
+      const std::string stored = f4str(idField);
+      if (!tag) used.insert(NormaliseReferenceNumber(stored));
+      CountNumber(stored, prefix, false, largest);
+    }
+  }
+  const bool failed = d4code(table)->errorCode < 0;
+  if (failed) error4set(d4code(table), 0);
+  if (known) {
+    if (failed) {
+      known->mark = {};
+    } else {
+      known->mark = now;
+      known->largest = largest;
+    }
+  }
+  d4tag_select(table, tag);
 
   std::vector<std::string> open;
   if (tasks) {

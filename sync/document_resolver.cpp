@@ -34,7 +34,7 @@ bool HasKxguid(CodeBaseRowset::Rowset& rowset, const std::string& id, std::strin
 }
 
 DocumentResolver::DocumentResolver(CODE4* context, const std::string& documentTable, const IdMap* map)
-    : documents_(context, documentTable, "T6"), map_(map) {}
+    : documents_(context, documentTable, "T6"), reading_(documents_), map_(map) {}
 
 std::string DocumentResolver::Resolve(std::string_view sourceId) {
   std::string id(sourceId);
@@ -47,6 +47,9 @@ std::string DocumentResolver::Resolve(std::string_view sourceId) {
   return id;
 }
 
-bool DocumentResolver::Exists(const std::string& id) { return HasKxguid(documents_, id, "T6"); }
+bool DocumentResolver::Exists(const std::string& id) {
+  reading_.Breathe();
+  return HasKxguid(documents_, id, "T6");
+}
 
 }  // namespace task_sync

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "store/codebase_rowset.h"
+#include "sync/rowset_batch.h"
 #include "sync/task_copy.h"
 
 namespace task_sync {
@@ -25,6 +26,7 @@ class DocumentResolver {
   bool Exists(const std::string& id);
 
   CodeBaseRowset::Rowset documents_;
+  RowsetReadBatch reading_;  // one read lock for the many seeks, let go between chunks
   const IdMap* map_;
 };
 

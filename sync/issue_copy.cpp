@@ -79,8 +79,11 @@ GuidSet CopyIssues(CODE4* context, const std::string& source, const ClientTables
   // The destination's writes are held and written together; a failed end
   // fails the copy (CDBException).
   RowsetWriteBatch writes(to);
+  // One read lock for the source's walk, let go between chunks of it.
+  RowsetReadBatch reading(from);
 
   for (from.MoveFirst(); !from.IsEOF(); from.MoveNext()) {
+    reading.Breathe();
     if ((!options.includeCompleted && IsCompletedStatus(FieldText(from, "status"))) ||
         (!options.includeCleared && IsCleared(from))) {
       ++result.issuesFiltered;
@@ -176,8 +179,10 @@ void CopyAnnotations(CODE4* context, const std::string& source, const ClientTabl
   from.SetFilter(*options.annotationFilter);
   DocumentResolver documents(context, destination.documents, options.documentMap);
   RowsetWriteBatch writes(to);
+  RowsetReadBatch reading(from);
 
   for (from.MoveFirst(); !from.IsEOF(); from.MoveNext()) {
+    reading.Breathe();
     if (copied.count(FieldText(from, "argument")) == 0) continue;
     const std::string guid = FieldText(from, "kxguid");
     const std::string objectType = FieldText(from, "objecttype");

@@ -36,4 +36,25 @@ void RowsetWriteBatch::Finish() {
   if (result < 0) ThrowEngineError(code_);
 }
 
+RowsetReadBatch::RowsetReadBatch(CodeBaseRowset::Rowset& rowset) : code_(rowset.GetCodeBase()) {
+  DATA4* table = rowset.GetTable();
+  if (table == nullptr || code_ == nullptr) return;
+  const int before = code_->errorCode;
+  batch_ = std::make_unique<xbase::ReadBatch>(table);
+  if (code_->errorCode < 0 && before >= 0) {
+    batch_.reset();
+    error4set(code_, 0);
+  }
+}
+
+RowsetReadBatch::~RowsetReadBatch() = default;
+
+void RowsetReadBatch::Breathe() {
+  if (batch_ && batch_->Breathe() < 0) {
+    // The lock could not be had again: the calls lock one by one from here.
+    batch_.reset();
+    error4set(code_, 0);
+  }
+}
+
 }  // namespace task_sync

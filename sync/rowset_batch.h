@@ -31,4 +31,23 @@ class RowsetWriteBatch {
   std::unique_ptr<xbase::WriteBatch> batch_;
 };
 
+// One read lock over a rowset's table for the length of a scope (see
+// xbase::ReadBatch): the walks, seeks and field reads of a copy, a merge or
+// its report take no lock of their own. When the lock cannot be had the
+// calls lock one by one, as without it.
+class RowsetReadBatch {
+ public:
+  explicit RowsetReadBatch(CodeBaseRowset::Rowset& rowset);
+  ~RowsetReadBatch();
+  RowsetReadBatch(const RowsetReadBatch&) = delete;
+  RowsetReadBatch& operator=(const RowsetReadBatch&) = delete;
+  // Between the records of a long walk over a table that other users may be
+  // changing: lets their changes in once a chunk is over (xbase::ReadBatch::Breathe).
+  void Breathe();
+
+ private:
+  CODE4* code_ = nullptr;
+  std::unique_ptr<xbase::ReadBatch> batch_;
+};
+
 }  // namespace task_sync

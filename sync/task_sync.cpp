@@ -97,6 +97,10 @@ TaskSyncResult TaskCopy::SyncIssues(CODE4* context, const std::string& copyTable
   // A table that cannot be opened is not an empty one: merging against it
   // would delete the master's issues, so nothing is done.
   if (!copy.IsOpen() || !master.IsOpen()) return result;
+  // Nobody else changes them meanwhile (the hold): one read lock each for
+  // the plan and the merge, instead of one per record and field.
+  const task_sync::RowsetReadBatch copyRead(copy);
+  const task_sync::RowsetReadBatch masterRead(master);
   const task_sync::SyncPlan plan = task_sync::PlanSync(copy, master, lastSync);
   result.withoutIdentifier = plan.withoutIdentifier;
   if (!plan.refusal.empty()) {
@@ -121,6 +125,14 @@ bool TaskCopy::PreCheck(CODE4* context, const std::string& copyTable, const std:
   Rowset master(context, masterTable, "T1");
   Rowset copyDocuments(context, DocumentTableOf(copyTable), "T6");
   Rowset masterDocuments(context, DocumentTableOf(masterTable), "T6");
+  // One read lock per table for the report, let go between chunks of it.
+  task_sync::RowsetReadBatch copyRead(copy);
+  task_sync::RowsetReadBatch masterRead(master);
+  task_sync::RowsetReadBatch copyDocumentsRead(copyDocuments);
+  task_sync::RowsetReadBatch masterDocumentsRead(masterDocuments);
+  auto breathe = [&] {
+    for (auto* read : {&copyRead, &masterRead, &copyDocumentsRead, &masterDocumentsRead}) read->Breathe();
+  };
   if (task_sync::HasNoRecords(copy) && task_sync::HasNoRecords(master)) return false;
 
   std::string refusal;
@@ -142,10 +154,12 @@ bool TaskCopy::PreCheck(CODE4* context, const std::string& copyTable, const std:
     if (plan.added.count(guid) != 0) addedList.push_back(task_sync::IssueHeading(copy));
     if (!HasIssue(master, guid)) continue;
     task_sync::GetConflicts(copy, master, &copyDocuments, &masterDocuments, lastSync, masterList, copyList);
+    breathe();
   }
   std::vector<std::string> deletedList;
   for (master.MoveFirst(); !master.IsEOF(); master.MoveNext()) {
     if (plan.deleted.count(FieldText(master, "kxguid")) != 0) deletedList.push_back(task_sync::IssueHeading(master));
+    breathe();
   }
 
   auto section = [&report](const char* title, const std::vector<std::string>& entries) {

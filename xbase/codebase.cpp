@@ -453,15 +453,38 @@ int WriteBatch::Finish() {
 
 ReadBatch::ReadBatch(DATA4* d4) {
   if (!d4) return;
+  code_ = d4->code;
   Guarded(d4->code, 0, [&] {
     Table& table = Cursor(d4).GetTable();
     scope_ = std::make_shared<Table::ReadScope>(table);
     table_ = d4->shared;
+    chunkStart_ = std::chrono::steady_clock::now();
     return 0;
   });
 }
 
 ReadBatch::~ReadBatch() { scope_.reset(); }
+
+int ReadBatch::Breathe() {
+  if (!scope_) return 0;
+  // The clock is read every few calls only: a record costs far less.
+  if (++calls_ % 64 != 0) return 0;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - chunkStart_ < kChunk) return 0;
+  const int changed = Guarded(code_, -1, [&] { return table_->LetWritersIn() ? 1 : 0; });
+  // Without its lock the batch ends, so that the calls lock one by one.
+  if (changed < 0) scope_.reset();
+  chunkStart_ = std::chrono::steady_clock::now();
+  return changed;
+}
+
+TableMark MarkOf(DATA4* d4) {
+  if (!d4) return {};
+  const Table& table = d4->cursor.GetTable();
+  return {table.Rewrites(), table.RecordCount()};
+}
+
+std::shared_ptr<void>& DerivedValue(DATA4* d4, const std::string& name) { return d4->cursor.GetTable().Derived(name); }
 
 }  // namespace xbase
 

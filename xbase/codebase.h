@@ -15,6 +15,7 @@
 // started with d4append_start, assignments stay in the record buffer until
 // d4append.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -228,10 +229,37 @@ class ReadBatch {
   ReadBatch(const ReadBatch&) = delete;
   ReadBatch& operator=(const ReadBatch&) = delete;
 
+  // For a long read, between its records: once the batch has held its lock
+  // for kChunk, lets other processes' changes in (waiting for one under way,
+  // see Table::LetWritersIn) and takes the lock again. What they changed is
+  // seen from then on: the handles re-read their record and find their place
+  // in their tag again. 1 when the table changed meanwhile, 0 when not (or
+  // the chunk is not over), -1 with the environment's error set when the
+  // lock could not be had again (the calls then lock one by one).
+  int Breathe();
+  static constexpr std::chrono::milliseconds kChunk{50};
+
  private:
+  CODE4* code_ = nullptr;
   std::shared_ptr<Table> table_;
   std::shared_ptr<void> scope_;  // the table's read scope, let go before the table
+  std::chrono::steady_clock::time_point chunkStart_;
+  unsigned calls_ = 0;
 };
+
+// What proves a value derived from a table's records still true: taken in a
+// ReadBatch (or any read of the table), an unchanged `rewrites` means that
+// the records counted then are as they were, and any past `records` were
+// appended since by this process (Table::Rewrites).
+struct TableMark {
+  std::uint64_t rewrites = 0;
+  std::uint32_t records = 0;
+  bool operator==(const TableMark&) const = default;
+};
+TableMark MarkOf(DATA4* d4);
+// A value derived from the table's records, kept with the open table by name
+// for as long as a handle of this process has it open (empty at first).
+std::shared_ptr<void>& DerivedValue(DATA4* d4, const std::string& name);
 }  // namespace xbase
 
 // --- State -----------------------------------------------------------------

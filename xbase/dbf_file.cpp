@@ -12,6 +12,7 @@ namespace xbase {
 namespace {
 constexpr char kEndOfFile = 0x1A;
 constexpr std::size_t kReadAhead = 65536;  // bytes of records read at once in a walk
+constexpr std::size_t kLongestReadAhead = std::size_t(1) << 20;  // ... once the walk has gone on a while
 constexpr std::uint64_t kChangeMarkOffset = 14;  // reserved in FoxPro headers; dBASE's "incomplete transaction"
 constexpr std::uint64_t kMarkTagOffset = 12;     // reserved (dBASE's multi-user bytes)
 }
@@ -72,8 +73,12 @@ void DbfFile::ReadRecord(std::uint32_t recno, char* buffer) const {
     file_->Read(header_.RecordOffset(recno), buffer, length);
     return;
   }
-  // A walk: read a run of records in the walk's direction in one go.
-  const auto run = static_cast<std::uint32_t>(std::max<std::size_t>(1, kReadAhead / length));
+  // A walk: read a run of records in the walk's direction in one go. Runs
+  // grow while the walk goes on (a long walk costs few reads), and start
+  // small again after a jump.
+  const bool continues = cacheCount_ != 0 && (forward ? recno == cacheFirst_ + cacheCount_ : recno + 1 == cacheFirst_);
+  runBytes_ = continues ? std::min(runBytes_ * 2, kLongestReadAhead) : kReadAhead;
+  const auto run = static_cast<std::uint32_t>(std::max<std::size_t>(1, runBytes_ / length));
   std::uint32_t first = forward ? recno : (recno > run ? recno - run + 1 : 1);
   std::uint32_t count = std::min(run, header_.recordCount - first + 1);
   cache_.resize(static_cast<std::size_t>(count) * length);

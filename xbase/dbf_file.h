@@ -79,6 +79,7 @@ class DbfFile {
   mutable std::uint32_t cacheFirst_ = 0;
   mutable std::uint32_t cacheCount_ = 0;
   mutable std::uint32_t lastRead_ = 0;
+  mutable std::size_t runBytes_ = 0;  // the last run's length
 };
 
 }  // namespace xbase

@@ -513,6 +513,7 @@ std::uint32_t Table::Append(char* record, const PendingMemos& pending) {
   }
   std::uint32_t recno = dbf_->AppendRecord(record);
   ++version_;
+  ++appends_;
   UpdateTags(recno, nullptr, record);
   Settle();
   return recno;

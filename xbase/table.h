@@ -65,6 +65,14 @@ class Table : public ExprScope {
   std::uint32_t RecordCount() const { return dbf_->RecordCount(); }
   // Moves on every change of a record, of the record count or of an index.
   std::uint64_t Version() const { return version_; }
+  // Moves with every change but this process's appends (Append): while it
+  // stands, the records counted before are as they were, and any new ones
+  // were appended after them. Read it in a ReadScope, which first picks up
+  // other processes' changes (any of which moves it).
+  std::uint64_t Rewrites() const { return version_ - appends_; }
+  // A value that a caller derived from the records (kept with the open table
+  // for as long as a handle of this process has it open), by name.
+  std::shared_ptr<void>& Derived(const std::string& name) { return derived_[name]; }
   bool HasMemoFile() const { return memo_ != nullptr; }
   bool IsMemo(int field) const { return Header().IsMemoField(Fields()[static_cast<std::size_t>(field)]); }
 
@@ -176,6 +184,9 @@ class Table : public ExprScope {
     ~ReadScope() { table_.EndRead(); }
     ReadScope(const ReadScope&) = delete;
     ReadScope& operator=(const ReadScope&) = delete;
+    // Lets other processes' changes in, then takes the lock again (see
+    // LetWritersIn). Only for the outermost scope; true when the table changed.
+    bool LetWritersIn() { return table_.LetWritersIn(); }
 
    private:
     Table& table_;
@@ -191,6 +202,12 @@ class Table : public ExprScope {
     Table& table_;
     int exceptions_;
   };
+  // Between the chunks of a long read: lets go of the read lock, waits (a
+  // bounded time) while a writer of another process is under way, and takes
+  // the lock again, picking up what changed. Nothing when the read is nested
+  // in another scope or a change. True when the table changed meanwhile.
+  bool LetWritersIn();
+  static constexpr std::chrono::milliseconds kWriterGrace{250};
   void SetLockTimeout(std::chrono::milliseconds timeout) { lockTimeout_ = timeout; }
   // Whether a commit waits for its writes to reach the device (durability.h).
   void SetDurability(Durability durability) { durability_ = durability; }
@@ -305,6 +322,8 @@ class Table : public ExprScope {
   bool memoMissing_ = false;
   CodePage codePage_;
   std::uint64_t version_ = 1;
+  std::uint64_t appends_ = 0;  // this process's appends, each of which moved version_
+  std::map<std::string, std::shared_ptr<void>> derived_;
   int batchDepth_ = 0;
 
   std::chrono::milliseconds lockTimeout_{5000};

@@ -102,6 +102,40 @@ void Table::EndRead() {
   CommitLock().Release(CommitFile(), LockMode::Shared);
 }
 
+bool Table::LetWritersIn() {
+  if (readDepth_ != 1 || !readLocked_ || unitOpen_ || writeDepth_ > 0) return false;
+  const std::uint64_t before = version_;
+  EndRead();
+  // A writer of this engine takes the table's header lock before it waits
+  // for the index lock that this read held: while another process holds the
+  // header, the read waits for it to finish (the lock is not fair, and taken
+  // again at once it would starve the writer). A lock kept for long (another
+  // program's append or file lock) is waited for only kWriterGrace.
+  if (!headerLock_.Held()) {
+    BlockFile& dbf = dbf_->File();
+    const auto deadline = std::chrono::steady_clock::now() + std::min(lockTimeout_, kWriterGrace);
+    auto pause = std::chrono::microseconds(100);
+    for (;;) {
+      if (dbf.TryLock(lock_bytes::kHeader, 1, LockMode::Shared)) {
+        dbf.Unlock(lock_bytes::kHeader, 1);
+        break;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) break;
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, std::chrono::microseconds(5000));
+    }
+  }
+  try {
+    BeginRead();
+  } catch (...) {
+    // The scope still ends as usual; it only holds no lock any more.
+    readDepth_ = 1;
+    readLocked_ = false;
+    throw;
+  }
+  return version_ != before;
+}
+
 void Table::BeginWrite(WriteKind kind, std::uint32_t recno) {
   // Nested in a change under way, or in a batch that holds its locks.
   if (writeDepth_++ > 0 || unitOpen_) return;

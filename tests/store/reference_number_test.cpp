@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "platform/profile.h"
 #include "store/reference_number.h"
@@ -170,6 +171,50 @@ TEST(FindIssueByNumber, FindsTheLiveIssueAndTellsADeletedOne) {
     EXPECT_EQ(d4recno(t.table), 3);  // the table's position is kept
     EXPECT_EQ(t.code.errorCode, 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// In a long-running process the largest number found is kept and taken up
+// again; every change since gives the same answer as a search afresh.
+TEST(GetNextIssueNumber, GivesTheSameAnswerAfterEveryKindOfChange) {
+  ScopedPadding padding(1);
+  testing_support::FakeFrame frame;
+  frame.prefix = "JD";
+  testing_support::ScopedMainWindow window(&frame);
+  IssueTable t({"JD-1", "JD-2"});
+  DATA4* other = d4open(&t.code, t.path.c_str());  // another handle of the process
+  ASSERT_NE(other, nullptr);
+  auto setId = [&](long record, const std::string& id) {
+    ASSERT_EQ(d4go(other, record), 0);
+    f4assign(d4field(other, "id"), id);
+    ASSERT_EQ(d4flush(other), 0);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::string expected;
+  };
+  const Step steps[] = {
+      {"nothing changed", [] {}, "JD-3"},
+      {"an append", [&] { store_test::AppendRecord(other, {{"id", "JD-9"}}); }, "JD-10"},
+      {"an append under another prefix", [&] { store_test::AppendRecord(other, {{"id", "XX-99"}}); }, "JD-10"},
+      {"a number changed upwards", [&] { setId(1, "JD-40"); }, "JD-41"},
+      {"the largest changed downwards", [&] { setId(1, "JD-4"); }, "JD-10"},
+      {"the largest moved under another prefix", [&] { setId(3, "XX-9"); }, "JD-5"},
+      {"a deletion", [&] { d4go(other, 1); d4delete(other); d4flush(other); }, "JD-5"},
+      {"pack", [&] { d4pack(other); }, "JD-3"},
+      {"an append after pack", [&] { store_test::AppendRecord(other, {{"id", "JD-7"}}); }, "JD-8"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(GetNextIssueNumber(t.table, nullptr), step.expected);
+    EXPECT_EQ(t.code.errorCode, 0) << t.code.errorText;
+  }
+  d4close(other);
 }
 
 }  // namespace
