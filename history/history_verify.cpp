@@ -79,6 +79,17 @@ std::vector<std::string> CheckChain(const std::vector<StoredEntry>& entries, std
   return problems;
 }
 
+std::string HistorySeal(DATA4* issues, bool& whole) {
+  whole = false;
+  if (!issues) return {};
+  std::vector<StoredEntry> entries;
+  std::string error;
+  if (!ReadHistory(d4code(issues), HistoryPathFor(d4file_name(issues)), entries, error)) return {};
+  std::string head;
+  whole = CheckChain(entries, head).empty();
+  return head;
+}
+
 VerifyReport VerifyHistory(DATA4* issues) {
   VerifyReport report;
   if (!issues) return report;

@@ -23,6 +23,11 @@ struct VerifyReport {
 // Checks the history of the client file whose issue table is `issues`.
 VerifyReport VerifyHistory(DATA4* issues);
 
+// The chain's head hash (the seal) of the client file whose issue table is
+// `issues`, read without the replay: "" when there is no history yet;
+// `whole` tells whether every link of the chain holds.
+std::string HistorySeal(DATA4* issues, bool& whole);
+
 // The problems of a chain of stored entries, one per segment (the first
 // broken link in each); `head` gets the last entry's hash.
 std::vector<std::string> CheckChain(const std::vector<StoredEntry>& entries, std::string& head);

@@ -19,6 +19,7 @@
 #include "app/client_views.h"
 #include "custom/column_names.h"
 #include "custom/issue_types.h"
+#include "history/history_verify.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
 #include "store/issue_record.h"
@@ -241,6 +242,11 @@ bool WriteReviewReport(ClientSession& session, const ListRequest& request, const
     pages.Text("Date: " + Q(platform::KXFormatDateTime(platform::NowLocal(), 2)), big, 0, 6);
     pages.Text(QString("Issues: %1").arg(listing->rows.size()), big, 0, 6);
     if (!listing->filter.empty()) pages.Text("Filter: " + Q(listing->filter), QFont("Sans", 9), 0, 6, QColor(90, 90, 90));
+    bool whole = false;
+    const std::string seal = history::HistorySeal(session.Issues(), whole);
+    if (!seal.empty())
+      pages.Text("History seal: " + Q(seal) + (whole ? QString() : QString(" (the chain is broken: run verify)")),
+                 QFont("Sans", 8), 0, 6, QColor(90, 90, 90));
 
     pages.NewPage();
     DrawCharts(pages, painter, *overview);

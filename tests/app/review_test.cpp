@@ -334,6 +334,16 @@ TEST_F(ReviewFile, TheReportHoldsEveryIssueOfTheView) {
   ASSERT_EQ(RunWord(app::SampleCommand, sample).status, 0);
   const std::string pdf = dir.File("report.pdf");
   const auto program = app_test::IssuesProgram();
+  // A change starts the file's history; the cover carries its seal.
+  ASSERT_EQ(app_test::RunProgram(program, {"new", base, "--user", kUser, "--subject", "Sealed"}, scratch.path().string())
+                .status,
+            0);
+  const auto sealed = app_test::RunProgram(program, {"verify", base, "--seal"}, scratch.path().string());
+  const std::smatch seal = [&] {
+    std::smatch m;
+    std::regex_search(sealed.out, m, std::regex("seal: ([0-9a-f]{64})"));
+    return m;
+  }();
   const auto written = app_test::RunProgram(
       program, {"report", base, "--view", "type", "--user", kUser, "--output", pdf}, scratch.path().string());
   ASSERT_EQ(written.status, 0) << written.err;
@@ -354,6 +364,8 @@ TEST_F(ReviewFile, TheReportHoldsEveryIssueOfTheView) {
   EXPECT_THAT(body, testing::HasSubstr("Issues Overview"));
   EXPECT_THAT(body, testing::HasSubstr("Type: Client Issue"));  // a group heading
   EXPECT_THAT(body, testing::HasSubstr("Page 3"));
+  ASSERT_EQ(seal.size(), 2u) << sealed.out;
+  EXPECT_THAT(body, testing::HasSubstr("History seal: " + seal[1].str()));
   // Every issue's number starts its heading line, followed by its subject.
   for (const Json::Value& row : rows) {
     const std::string heading = " " + row["id"].asString() + " " + row["subject"].asString() + " ";
