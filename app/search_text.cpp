@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/code_page.h"
+
 namespace app {
 namespace {
 
@@ -31,24 +33,6 @@ char32_t Next(std::string_view text, std::size_t& pos) {
   }
   pos += static_cast<std::size_t>(length);
   return cp;
-}
-
-void Append(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // Latin-1 letters U+00C0..U+00FF without accents ("" for the two signs).
@@ -118,13 +102,13 @@ void Fold(char32_t cp, std::string& out) {
     default: break;
   }
   if (cp >= 0x386 && cp <= 0x3CE) {
-    Append(out, GreekBase(cp));
+    platform::AppendUtf8(GreekBase(cp), out);
     return;
   }
   if (cp >= 0x410 && cp <= 0x42F) cp += 0x20;                      // Cyrillic capitals
   else if (cp >= 0x400 && cp <= 0x40F) cp += 0x50;                 // Ѐ..Џ
   if (cp == 0x451 || cp == 0x450) cp = 0x435;                      // ё, ѐ: е
-  Append(out, cp);
+  platform::AppendUtf8(cp, out);
 }
 
 bool IsWordByte(char c) { return c != ' '; }
