@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QShortcut>
+#include <QStyle>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
@@ -71,7 +72,13 @@ ReviewDesktop::ReviewDesktop(QMainWindow& window, MainWindowModel& model, QWidge
   connect(search_, &QLineEdit::returnPressed, this, [this] { Search(search_->text()); });
   if (auto* toolbar = window_.findChild<QToolBar*>("issuesToolBar")) {
     toolbar->addSeparator();
-    toolbar->addWidget(search_)->setText("Search Issues");
+    // A magnifier in the box, and on its toolbar entry where the toolbar
+    // overflows into a menu.
+    const QIcon icon = QIcon::fromTheme("edit-find", search_->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    search_->addAction(icon, QLineEdit::LeadingPosition);
+    QAction* entry = toolbar->addWidget(search_);
+    entry->setText("Search Issues");
+    entry->setIcon(icon);
   }
   auto* findK = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), &window_);
   connect(findK, &QShortcut::activated, this, &ReviewDesktop::FocusSearch);

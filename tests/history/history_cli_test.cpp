@@ -220,7 +220,8 @@ struct HistoryDamage {
 
 TEST_F(HistoryCli, ADamagedHistoryNeverStopsWorkAndNewEntriesStartASegmentNamingTheBreak) {
   const HistoryDamage cases[] = {
-      {"memo file cut short", "hi.fpt", -40, "starts a new chain segment: the chain broke"},
+      // past the padding of the last memo block, into its text
+      {"memo file cut short", "hi.fpt", -100, "starts a new chain segment: the chain broke"},
       {"table cut short", "hi.dbf", -60, "starts a new chain segment: "},
       {"header overwritten", "hi.dbf", 0, "starts a new chain segment: the history could not be opened"},
   };
