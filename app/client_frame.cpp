@@ -4,7 +4,7 @@
 
 #include "app/settings_records.h"
 #include "platform/ini_file.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 
 namespace app {
 

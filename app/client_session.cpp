@@ -9,7 +9,7 @@
 #include "custom/filter_functions.h"
 #include "window/task_manager.h"
 #include "window/task_manager_texts.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 #include "xbase/code_page.h"
 #include "xbase/error.h"
 #include "xbase/file_io.h"

@@ -22,7 +22,7 @@
 #include "sync/copy_notifications.h"
 #include "sync/table_hold.h"
 #include "sync/task_copy.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 #include "xbase/durability.h"
 #include "xbase/file_io.h"
 

@@ -12,8 +12,8 @@
 #include "store/codebase_rowset.h"
 #include "store/new_issue.h"
 #include "store/reference_number.h"
-#include "window/task_user_map.h"
-#include "window/user_text.h"
+#include "users/task_user_map.h"
+#include "users/user_text.h"
 
 namespace app {
 namespace {

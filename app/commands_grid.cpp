@@ -11,7 +11,7 @@
 #include "store/issue_record.h"
 #include "store/reference_number.h"
 #include "window/task_row_commands.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 #include "xbase/codebase.h"
 
 namespace app {

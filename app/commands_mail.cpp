@@ -14,7 +14,7 @@
 #include "window/rowset_issue_row.h"
 #include "window/send_mail.h"
 #include "window/task_manager.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 
 namespace app {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/date_time.h"
 #include "platform/ini_file.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 
 namespace app {
 namespace {

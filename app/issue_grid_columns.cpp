@@ -4,7 +4,7 @@
 
 #include "grid/browse.h"
 #include "grid/data_set.h"
-#include "window/assignee_display.h"
+#include "users/assignee_display.h"
 
 namespace app {
 

@@ -13,9 +13,9 @@
 #include "store/issue_codes.h"
 #include "store/issue_dates.h"
 #include "store/issue_record.h"
-#include "window/assignee_display.h"
-#include "window/task_user_map.h"
-#include "window/user_text.h"
+#include "users/assignee_display.h"
+#include "users/task_user_map.h"
+#include "users/user_text.h"
 #include "xbase/codebase.h"
 
 namespace app {

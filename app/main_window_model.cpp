@@ -8,7 +8,7 @@
 #include "platform/guid.h"
 #include "platform/profile.h"
 #include "window/task_manager.h"
-#include "window/task_user_map.h"
+#include "users/task_user_map.h"
 #include "xbase/codebase.h"
 
 namespace app {

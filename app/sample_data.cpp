@@ -16,9 +16,9 @@
 #include "platform/ini_file.h"
 #include "store/issue_codes.h"
 #include "store/issue_record.h"
-#include "window/initials.h"
-#include "window/task_user_map.h"
-#include "window/user_text.h"
+#include "users/initials.h"
+#include "users/task_user_map.h"
+#include "users/user_text.h"
 #include "xbase/codebase.h"
 #include "xbase/file_io.h"
 

@@ -1,7 +1,7 @@
 #include "app/settings_records.h"
 
 #include "store/issue_record.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 #include "xbase/codebase.h"
 
 namespace app {

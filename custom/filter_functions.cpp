@@ -5,7 +5,7 @@
 #include "custom/issue_types.h"
 #include "custom/text_compare.h"
 #include "window/task_manager.h"
-#include "window/task_user_map.h"
+#include "users/task_user_map.h"
 
 namespace custom {
 namespace {

@@ -9,7 +9,7 @@
 #include "host/host_services.h"
 #include "platform/date_time.h"
 #include "window/task_manager.h"
-#include "window/task_user_map.h"
+#include "users/task_user_map.h"
 #include "xbase/codebase.h"
 
 namespace custom {

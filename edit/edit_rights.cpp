@@ -5,8 +5,8 @@
 
 #include "host/main_frame.h"
 #include "window/task_manager.h"
-#include "window/task_user_map.h"
-#include "window/user_text.h"
+#include "users/task_user_map.h"
+#include "users/user_text.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "store/issue_record.h"
 #include "store/new_issue.h"
 #include "store/reference_number.h"
-#include "window/assignee_display.h"
+#include "users/assignee_display.h"
 #include "window/task_manager.h"
-#include "window/task_user_map.h"
-#include "window/user_text.h"
+#include "users/task_user_map.h"
+#include "users/user_text.h"
 #include "xbase/codebase.h"
 
 using namespace task_edit;

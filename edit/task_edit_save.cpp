@@ -25,7 +25,7 @@
 #include "store/reference_number.h"
 #include "store/storable_text.h"
 #include "store/storage_error_text.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 #include "xbase/codebase.h"
 
 using namespace task_edit;

@@ -9,7 +9,7 @@
 #include "platform/clock.h"
 #include "platform/date_time.h"
 #include "store/issue_record.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 #include "xbase/codebase.h"
 
 namespace grid_rules {

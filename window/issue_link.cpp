@@ -4,7 +4,7 @@
 #include "host/main_frame.h"
 #include "store/codebase_rowset.h"
 #include "window/text_cut.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 #include "xbase/error.h"
 #include "xbase/expression.h"
 

@@ -8,7 +8,7 @@
 #include "store/issue_codes.h"
 #include "store/issue_dates.h"
 #include "store/rich_text.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 
 namespace {
 

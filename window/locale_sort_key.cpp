@@ -4,7 +4,7 @@
 #include <cwctype>
 #include <vector>
 
-#include "window/user_text.h"
+#include "users/user_text.h"
 
 std::string LocaleSortKey(std::string_view text) {
   const std::string lower = user_text::ToLower(text);

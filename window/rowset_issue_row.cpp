@@ -4,7 +4,7 @@
 
 #include "store/codebase_rowset.h"
 #include "store/field_display.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 
 RowsetIssueRow::RowsetIssueRow(VirtualRowset::Rowset& issues, CodeBaseRowset::Rowset* documents,
                                std::vector<std::string> columns)

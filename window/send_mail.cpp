@@ -6,7 +6,7 @@
 #include "host/host_services.h"
 #include "window/issue_text.h"
 #include "window/text_cut.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 
 host::MailMessage MakeMailMessage(const char* subject, const char* body) {
   host::MailMessage message;

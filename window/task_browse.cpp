@@ -14,7 +14,7 @@
 #include "window/task_grid_host.h"
 #include "window/task_type_field.h"
 #include "window/task_user_field.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 #include "xbase/codebase.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "grid/record_clipboard.h"
 #include "store/issue_record.h"
 #include "window/task_browse.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 
 namespace {
 

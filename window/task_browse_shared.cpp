@@ -9,7 +9,7 @@
 #include "window/task_grid_host.h"
 #include "window/task_type_field.h"
 #include "window/task_user_field.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 
 namespace task_browse {
 

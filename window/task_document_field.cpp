@@ -4,7 +4,7 @@
 #include "store/issue_record.h"
 #include "window/task_document_field_icons.h"
 #include "window/locale_sort_key.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 #include "xbase/codebase.h"
 
 namespace {

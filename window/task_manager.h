@@ -23,7 +23,7 @@
 #include "window/task_editor.h"
 #include "window/task_page.h"
 #include "window/task_tab_info.h"
-#include "window/task_user_map.h"
+#include "users/task_user_map.h"
 #include "window/view_change_hooks.h"
 
 struct CODE4;

@@ -16,7 +16,7 @@
 #include "window/task_manager.h"
 #include "window/task_manager_texts.h"
 #include "window/type_dialog_runner.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 #include "window/view_change_hooks.h"
 #include "xbase/codebase.h"
 

@@ -7,7 +7,7 @@
 #include "platform/guid.h"
 #include "store/codebase_rowset.h"
 #include "window/task_manager.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 #include "xbase/codebase.h"
 
 namespace {

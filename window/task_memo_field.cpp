@@ -5,7 +5,7 @@
 #include "platform/rtf_reader.h"
 #include "store/issue_record.h"
 #include "store/rich_text.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 #include "xbase/codebase.h"
 
 std::optional<std::string> CBrowseFieldWithTooltip::HoverText(std::string_view text, long elapsedMs) const {

@@ -9,7 +9,7 @@
 #include "history/history_table.h"
 #include "host/main_frame.h"
 #include "store/issue_record.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 #include "xbase/codebase.h"
 
 namespace task_rows {

@@ -3,7 +3,7 @@
 #include "grid/browse.h"
 #include "grid/data_set.h"
 #include "store/issue_codes.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 
 const std::vector<std::pair<std::string, std::string>>& CKXTaskStatusField::Items() {
   static const std::vector<std::pair<std::string, std::string>> items = [] {

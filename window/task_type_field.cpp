@@ -4,7 +4,7 @@
 #include "grid/data_set.h"
 #include "host/main_frame.h"
 #include "host/settings_collection.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 
 CKXTaskTypeField::CKXTaskTypeField(std::string caption, int width)
     : grid::CBrowseField("type", std::move(caption), grid::FieldKind::Combo, grid::kFieldSelectOnly, width) {

@@ -1,12 +1,12 @@
 #include "window/task_user_field.h"
 
 #include "grid/data_set.h"
-#include "window/assignee_display.h"
+#include "users/assignee_display.h"
 #include "window/locale_sort_key.h"
 #include "window/task_grid_host.h"
 #include "window/task_manager.h"
-#include "window/task_user_map.h"
-#include "window/user_text.h"
+#include "users/task_user_map.h"
+#include "users/user_text.h"
 
 namespace {
 

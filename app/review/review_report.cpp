@@ -24,7 +24,7 @@
 #include "platform/date_time.h"
 #include "store/issue_record.h"
 #include "store/rich_text.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 #include "xbase/codebase.h"
 
 namespace app::review {

@@ -13,7 +13,7 @@
 #include "store/issue_record.h"
 #include "tests/app/client_fixture.h"
 #include "tests/support/run_python.h"
-#include "window/task_user_map.h"
+#include "users/task_user_map.h"
 #include "xbase/codebase.h"
 #include "xbase/table.h"
 

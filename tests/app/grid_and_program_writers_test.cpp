@@ -24,7 +24,7 @@
 #include "tests/support/temp_dir.h"
 #include "window/task_browse.h"
 #include "window/task_browse_equip.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 #include "xbase/codebase.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "tests/app/client_fixture.h"
 #include "tests/app/run_program.h"
 #include "tests/support/run_python.h"
-#include "window/task_user_map.h"
-#include "window/user_text.h"
+#include "users/task_user_map.h"
+#include "users/user_text.h"
 #include "xbase/codebase.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "tests/app/client_fixture.h"
 #include "tests/app/run_program.h"
 #include "tests/support/temp_dir.h"
-#include "window/task_user_map.h"
+#include "users/task_user_map.h"
 #include "xbase/codebase.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "tests/app/run_program.h"
 #include "tests/support/temp_dir.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 
 namespace {
 

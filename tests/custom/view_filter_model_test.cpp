@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/date_time.h"
-#include "window/task_user_map.h"
+#include "users/task_user_map.h"
 
 namespace {
 

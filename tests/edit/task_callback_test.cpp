@@ -18,7 +18,7 @@
 #include "tests/support/fake_frame.h"
 #include "tests/support/recording_services.h"
 #include "window/task_grid_host.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 
 namespace {
 

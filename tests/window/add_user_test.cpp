@@ -7,10 +7,10 @@
 #include "tests/support/recording_services.h"
 #include "tests/support/temp_dir.h"
 #include "xbase/codebase.h"
-#include "window/add_user_model.h"
-#include "window/initials.h"
+#include "users/add_user_model.h"
+#include "users/initials.h"
 #include "window/task_manager.h"
-#include "window/task_user_map.h"
+#include "users/task_user_map.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "window/current_issue_row.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 
 namespace window_test {
 

@@ -20,7 +20,7 @@
 #include "window/task_reminder_field.h"
 #include "window/task_status_field.h"
 #include "window/task_user_field.h"
-#include "window/task_user_map.h"
+#include "users/task_user_map.h"
 
 namespace {
 

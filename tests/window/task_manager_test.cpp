@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fake_frame.h"
-#include "window/assignee_display.h"
+#include "users/assignee_display.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "window/task_user_map.h"
+#include "users/task_user_map.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "window/initials.h"
+#include "users/initials.h"
 
-#include "window/user_text.h"
+#include "users/user_text.h"
 
 namespace {
 

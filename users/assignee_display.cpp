@@ -1,7 +1,7 @@
-#include "window/assignee_display.h"
+#include "users/assignee_display.h"
 
 #include "window/task_manager.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 
 std::string GetAssigneeDisplayName(const std::string& id) {
   std::string name;

@@ -3,8 +3,8 @@
 #include "host/host_services.h"
 #include "host/main_frame.h"
 #include "store/codebase_rowset.h"
-#include "window/add_user_model.h"
-#include "window/user_text.h"
+#include "users/add_user_model.h"
+#include "users/user_text.h"
 
 namespace {
 // The client file's accounts table, which holds its users among other accounts.

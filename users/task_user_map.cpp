@@ -1,9 +1,9 @@
-#include "window/task_user_map.h"
+#include "users/task_user_map.h"
 
 #include <algorithm>
 
 #include "host/main_frame.h"
-#include "window/user_text.h"
+#include "users/user_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "window/kx_pair_vector.h"
+#include "users/kx_pair_vector.h"
 
-#include "window/user_text.h"
+#include "users/user_text.h"
 
 long KXPairVector::Add(const std::string& key, const std::string& value) {
   pairs_.emplace_back(key, value);

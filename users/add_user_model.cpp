@@ -1,9 +1,9 @@
-#include "window/add_user_model.h"
+#include "users/add_user_model.h"
 
 #include "host/host_services.h"
-#include "window/initials.h"
-#include "window/task_user_map.h"
-#include "window/user_text.h"
+#include "users/initials.h"
+#include "users/task_user_map.h"
+#include "users/user_text.h"
 
 namespace {
 
