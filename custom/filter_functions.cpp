@@ -4,7 +4,7 @@
 
 #include "custom/issue_types.h"
 #include "custom/text_compare.h"
-#include "window/task_manager.h"
+#include "users/user_directory.h"
 #include "users/task_user_map.h"
 
 namespace custom {
@@ -72,7 +72,7 @@ void RegisterIssueFilterFunctions(xbase::FunctionRegistry& registry, GroupMember
 }
 
 bool IsUserInGroupOfUserList(std::string_view userId, std::string_view groupNumber) {
-  const KXTaskUserMap* users = CKXTaskManager::UserMap();
+  const KXTaskUserMap* users = UserDirectory::Process().Map();
   if (users == nullptr) return false;
   const std::string id(userId);
   const long index = users->GetIndex(id.c_str());

@@ -8,7 +8,7 @@
 #include "custom/text_compare.h"
 #include "host/host_services.h"
 #include "platform/date_time.h"
-#include "window/task_manager.h"
+#include "users/user_directory.h"
 #include "users/task_user_map.h"
 #include "xbase/codebase.h"
 
@@ -402,7 +402,7 @@ bool ViewFilterModel::OnOK(CODE4* codeBase) {
 
 std::vector<FilterUser> CurrentFilterUsers() {
   std::vector<FilterUser> users;
-  const KXTaskUserMap* map = CKXTaskManager::UserMap();
+  const KXTaskUserMap* map = UserDirectory::Process().Map();
   if (map == nullptr) return users;
   for (long i = 0; i < map->Count(); ++i) {
     std::string id;

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "host/main_frame.h"
-#include "window/task_manager.h"
+#include "users/user_directory.h"
 #include "users/task_user_map.h"
 #include "users/user_text.h"
 
@@ -26,7 +26,7 @@ bool AssigneesMayChangeCreationPart(host::CProcessDockFrame& frame) {
 }
 
 bool InGroup(const std::string& user, const std::string& assignee) {
-  const KXTaskUserMap* users = CKXTaskManager::UserMap();
+  const KXTaskUserMap* users = UserDirectory::Process().Map();
   if (!users) return false;
   const std::string group = assignee.substr(std::string_view(KXTaskUserMap::kGroupPrefix).size());
   return users->IsUserInGroup(user.c_str(), group.c_str());

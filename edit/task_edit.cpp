@@ -18,7 +18,7 @@
 #include "store/new_issue.h"
 #include "store/reference_number.h"
 #include "users/assignee_display.h"
-#include "window/task_manager.h"
+#include "users/user_directory.h"
 #include "users/task_user_map.h"
 #include "users/user_text.h"
 #include "xbase/codebase.h"
@@ -454,7 +454,7 @@ void CKXTaskEdit::PopulateUsers(const std::string& assignee) {
   EditControl& c = Ctl(AssigneeChooserId());
   c.items.clear();
   c.selection = -1;
-  const KXTaskUserMap* users = CKXTaskManager::UserMap();
+  const KXTaskUserMap* users = UserDirectory::Process().Map();
   if (!params_.manager || !users) return;
   for (long i = 0; i < users->Count(); ++i) {
     std::string id, name;

@@ -3,7 +3,7 @@
 // in which the assignee lists show them:
 //   Everyone, None, the groups by name, the users by name, the closing entry
 // (SUP for the secured store, "Add new user..." for the plain store).
-// One instance lives in CKXTaskManager::m_pMapUsers for the whole process; the
+// One instance lives in the process's UserDirectory (users/user_directory.h); the
 // rights test and the grids ask it who is who and who belongs to which group.
 //
 // Entries are (id, name) pairs. Ids compare without regard to case except in

@@ -4,10 +4,9 @@
 // four texts. It shows one tab per active view of the two views blocks, with
 // a page per tab made when the tab is first selected; it carries out the view
 // commands of the window; it keeps the registry of open issue editors; and it
-// holds the process-wide user map and alternate-user map.
+// fills the process's user directory (users/user_directory.h) and hands it on.
 //
-// The users part (task_manager_users.cpp) sits low, for the edit rights below the window;
-// the rest is defined in the files task_manager_*.cpp of the window library.
+// It is defined in the files task_manager_*.cpp.
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +23,7 @@
 #include "window/task_page.h"
 #include "window/task_tab_info.h"
 #include "users/task_user_map.h"
+#include "users/user_directory.h"
 #include "window/view_change_hooks.h"
 
 struct CODE4;
@@ -51,20 +51,15 @@ class CKXTaskManager : public IssueTaskContext {
   CKXTaskManager& operator=(const CKXTaskManager&) = delete;
 
   // --- Users and groups, shared by every manager of the process ------------
-  // The user and group map; null until PopulateUserLists has run, and again
-  // after any manager is destroyed.
-  static std::unique_ptr<KXTaskUserMap> m_pMapUsers;
-  // Non-zero when, at the last PopulateUserLists, users came from the secured store.
-  static int m_bProtected;
-  // Upper-case user id to alternate long name, as the host frame gave them.
-  static std::map<std::string, std::string> m_MapAlternateUsers;
-
-  // Rebuilds m_pMapUsers (and m_bProtected, m_MapAlternateUsers) from the host
-  // frame. Returns the new map, or null and changes nothing when the main
-  // window is not the host frame.
+  // The process's user directory, which every manager fills and hands on.
+  UserDirectory& Users() const { return UserDirectory::Process(); }
+  // Rebuilds the user map (and the secured flag and the alternate names) from
+  // the host frame. Returns the new map, or null and changes nothing when the
+  // main window is not the host frame.
   static KXTaskUserMap* PopulateUserLists();
-  // The user map, or null (the same as m_pMapUsers.get()).
-  static KXTaskUserMap* UserMap() { return m_pMapUsers.get(); }
+  // The user map, or null until PopulateUserLists has run, and again after
+  // any manager is destroyed.
+  static KXTaskUserMap* UserMap();
   // The alternate long name of `id` (trimmed and upper-cased), or empty.
   static std::string GetAlternateLongName(const std::string& id);
 
@@ -341,11 +336,6 @@ class CKXTaskManager : public IssueTaskContext {
   // The lower-cased current user of the host frame (the manager's own when
   // there is no frame).
   std::string CurrentUserLower() const;
-
-  // Writes the new user into the client file's accounts table (alias "AC").
-  // 1 on success; 0 when the id is already there or the write failed (the
-  // engine's error text is shown in a message box).
-  int AddUser(const char* id, const char* initials, const char* fullName);
 
   CODE4* session_ = nullptr;
   std::string currentUser_;

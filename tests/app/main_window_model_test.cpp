@@ -117,7 +117,7 @@ TEST_F(MainWindowModelTest, ASecondWindowSeesTheFirstsChangeOfViewsAndOutlivesIt
   two.SetTabsReloadedHandler(nullptr);
 
   // Users or types changed in the first window: the second's grid reloads its lists.
-  CKXTaskManager::m_pMapUsers.reset();
+  UserDirectory::Process().ForgetMap();
   one.AnnounceUsersOrTypesChanged();
   EXPECT_EQ(pages.assigneeReloads, 1);
   EXPECT_EQ(pages.typeReloads, 1);

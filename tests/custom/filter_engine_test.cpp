@@ -12,7 +12,7 @@
 #include "host/settings_collection.h"
 #include "tests/support/recording_services.h"
 #include "tests/support/temp_dir.h"
-#include "window/task_manager.h"
+#include "users/user_directory.h"
 #include "xbase/codebase.h"
 
 namespace {
@@ -215,12 +215,12 @@ TEST(UserListMembership, FindsTheUserIgnoringCaseThenAsksTheSecuredList) {
       "<groups><group><act_num>12</act_num><description>Auditors</description></group></groups>");
   ASSERT_TRUE(users && groups);
   EXPECT_FALSE(custom::IsUserInGroupOfUserList("jdoe", "12"));  // no list yet
-  CKXTaskManager::m_pMapUsers = std::make_unique<KXTaskUserMap>();
-  CKXTaskManager::m_pMapUsers->Add(users, groups);
+  UserDirectory::Process().SetMap(std::make_unique<KXTaskUserMap>());
+  UserDirectory::Process().Map()->Add(users, groups);
   EXPECT_TRUE(custom::IsUserInGroupOfUserList("jdoe", "12"));
   EXPECT_FALSE(custom::IsUserInGroupOfUserList("jdoe", "13"));
   EXPECT_FALSE(custom::IsUserInGroupOfUserList("mary", "12"));
-  CKXTaskManager::m_pMapUsers.reset();
+  UserDirectory::Process().ForgetMap();
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/support/fake_frame.h"
-#include "window/task_manager.h"
+#include "users/user_directory.h"
 
 namespace {
 
@@ -44,13 +44,13 @@ void InstallUserMap() {
       "<groups><group><act_num>7</act_num><description>Seniors</description></group>"
       "<group><act_num>12</act_num></group></groups>");
   ScopedMainWindow main(&frame);
-  CKXTaskManager::PopulateUserLists();
+  UserDirectory::Process().Populate();
 }
 
 class EditRightsTest : public ::testing::Test {
  protected:
   void SetUp() override { InstallUserMap(); }
-  void TearDown() override { CKXTaskManager::m_pMapUsers.reset(); }
+  void TearDown() override { UserDirectory::Process().ForgetMap(); }
 };
 
 bool Ask(const Case& c) {
@@ -119,7 +119,7 @@ TEST_F(EditRightsTest, VerifySecurityRulesInOrder) {
 }
 
 TEST_F(EditRightsTest, GroupAssigneeWithoutAUserMapIsRefused) {
-  CKXTaskManager::m_pMapUsers.reset();
+  UserDirectory::Process().ForgetMap();
   EXPECT_FALSE(Ask({"no map", kSecureAssigning, "boss", "~*~|7", false, true}));
 }
 

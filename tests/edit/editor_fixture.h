@@ -21,7 +21,7 @@
 #include "tests/support/fake_frame.h"
 #include "tests/support/recording_services.h"
 #include "tests/support/temp_dir.h"
-#include "window/task_manager.h"
+#include "users/user_directory.h"
 #include "xbase/codebase.h"
 
 namespace edit_test {
@@ -78,9 +78,9 @@ class EditorTest : public ::testing::Test {
     ASSERT_NE(issues, nullptr);
     d4alias_set(issues, "TS");
     d4alias_set(documents, "SH");
-    CKXTaskManager::PopulateUserLists();
+    UserDirectory::Process().Populate();
   }
-  void TearDown() override { CKXTaskManager::m_pMapUsers.reset(); }
+  void TearDown() override { UserDirectory::Process().ForgetMap(); }
 
   // Appends an issue (kxguid "G" + number unless given) and returns its record number.
   long AddIssue(FieldValues values) {

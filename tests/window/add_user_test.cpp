@@ -226,7 +226,7 @@ TEST(OnNewUserTest, AddsTheUserToTheAccountsTableAndRebuildsTheList) {
   EXPECT_EQ(accounts.Rows(), (std::vector<std::string>{"B|John|JS|John Smith", "X|other||Not a user account",
                                                        "B|Jo|JAL|Jo Ann Lee"}));
   EXPECT_GE(CKXTaskManager::UserMap()->GetIndex("jo"), 0);
-  CKXTaskManager::m_pMapUsers.reset();
+  UserDirectory::Process().ForgetMap();
 }
 
 TEST(OnNewUserTest, AnIdAlreadyInTheTableIsNotWrittenAgain) {
@@ -266,7 +266,7 @@ TEST(OnNewUserTest, UnderCloudSecurityTheUserIsACloudAccount) {
   std::string id, name;
   EXPECT_EQ(manager.OnNewUser(id, name), 1);
   EXPECT_EQ(accounts.Rows().back(), ">|john|JC|John Cloud");
-  CKXTaskManager::m_pMapUsers.reset();
+  UserDirectory::Process().ForgetMap();
 }
 
 }  // namespace

@@ -71,14 +71,14 @@ class UserFieldsTest : public testing::Test {
  protected:
   UserFieldsTest() : window_(&frame) {
     frame.alternates = {{"GONE", "Gone Person (alt)"}};
-    CKXTaskManager::m_MapAlternateUsers = frame.alternates;
+    UserDirectory::Process().SetAlternateUsers(frame.alternates);
     auto map = std::make_unique<KXTaskUserMap>();
     map->Add({{"jdoe", "Jane Doe"}, {"bsmith", "Bob Smith"}}, 0);  // ends with "Add new user..."
-    CKXTaskManager::m_pMapUsers = std::move(map);
+    UserDirectory::Process().SetMap(std::move(map));
   }
   ~UserFieldsTest() override {
-    CKXTaskManager::m_pMapUsers.reset();
-    CKXTaskManager::m_MapAlternateUsers.clear();
+    UserDirectory::Process().ForgetMap();
+    UserDirectory::Process().SetAlternateUsers({});
   }
   testing_support::FakeFrame frame;
   testing_support::ScopedMainWindow window_;
@@ -277,7 +277,7 @@ TEST_F(UserFieldsTest, TheGridStoresTheNewUserOrThePreviousAssigneeNeverTheEntry
       name = "New Person";
       auto map = std::make_unique<KXTaskUserMap>();
       map->Add({{"jdoe", "Jane Doe"}, {"newbie", "New Person"}}, 0);
-      CKXTaskManager::m_pMapUsers = std::move(map);
+      UserDirectory::Process().SetMap(std::move(map));
       return 1;
     }
   } adding;

@@ -105,7 +105,7 @@ class EditorRegistry : public ::testing::Test {
   }
   void TearDown() override {
     manager_.reset();
-    CKXTaskManager::m_pMapUsers.reset();
+    UserDirectory::Process().ForgetMap();
   }
 
   testing_support::TempDir dir_;

@@ -501,7 +501,7 @@ TEST_F(TaskManagerTabs, StartUpIdentityChangeAndContextMenus) {
   EXPECT_TRUE(manager.IsCommandEnabled(32825));
 
   EXPECT_EQ(CKXTaskManager::PageRect({2, 0, 402, 300}, 20), (CKXTaskManager::Rect{2, 24, 398, 300}));
-  CKXTaskManager::m_pMapUsers.reset();
+  UserDirectory::Process().ForgetMap();
 }
 
 struct ScriptedColors : ColorChooser {
@@ -551,7 +551,7 @@ TEST(TaskManagerTwoWindows, DestroyingOneDropsTheSharedUserMapTheOtherRebuildsIt
   first.UserListChanged();
   ASSERT_NE(CKXTaskManager::UserMap(), nullptr);
   EXPECT_GE(CKXTaskManager::UserMap()->GetIndex("jdoe"), 0);
-  CKXTaskManager::m_pMapUsers.reset();
+  UserDirectory::Process().ForgetMap();
 }
 
 }  // namespace

@@ -16,19 +16,17 @@ class TaskManagerUsersTest : public ::testing::Test {
   void SetUp() override { Reset(); }
   void TearDown() override { Reset(); }
   static void Reset() {
-    CKXTaskManager::m_pMapUsers.reset();
-    CKXTaskManager::m_bProtected = 0;
-    CKXTaskManager::m_MapAlternateUsers.clear();
+    UserDirectory::Process().Clear();
   }
 };
 
 TEST_F(TaskManagerUsersTest, WithoutTheHostFrameNothingChanges) {
   host::CWnd other;
   ScopedMainWindow main(&other);
-  CKXTaskManager::m_bProtected = 7;
+  UserDirectory::Process().SetProtected(7);
   EXPECT_EQ(CKXTaskManager::PopulateUserLists(), nullptr);
-  EXPECT_EQ(CKXTaskManager::m_pMapUsers, nullptr);
-  EXPECT_EQ(CKXTaskManager::m_bProtected, 7);
+  EXPECT_EQ(UserDirectory::Process().Map(), nullptr);
+  EXPECT_EQ(UserDirectory::Process().Protected(), 7);
 }
 
 TEST_F(TaskManagerUsersTest, PlainStoreFillsTheMapAndAlternates) {
@@ -39,7 +37,7 @@ TEST_F(TaskManagerUsersTest, PlainStoreFillsTheMapAndAlternates) {
   KXTaskUserMap* map = CKXTaskManager::PopulateUserLists();
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(map, CKXTaskManager::UserMap());
-  EXPECT_EQ(CKXTaskManager::m_bProtected, 0);
+  EXPECT_EQ(UserDirectory::Process().Protected(), 0);
   EXPECT_EQ(map->Count(), 5);
   EXPECT_EQ((*map)[2], "a");
   EXPECT_EQ(CKXTaskManager::GetAlternateLongName("  old "), "Old Timer");
@@ -63,7 +61,7 @@ TEST_F(TaskManagerUsersTest, SecuredStoreFlagTellsWhetherThePlainStoreMayAnswer)
     frame.firmStore = c.firmStore;
     ASSERT_NE(CKXTaskManager::PopulateUserLists(), nullptr);
     EXPECT_EQ(frame.lastPlainStoreFlag, c.flag);
-    EXPECT_EQ(CKXTaskManager::m_bProtected, 1);
+    EXPECT_EQ(UserDirectory::Process().Protected(), 1);
     EXPECT_GE(CKXTaskManager::UserMap()->GetIndex("amy"), 0);
   }
 }
@@ -94,7 +92,7 @@ TEST_F(TaskManagerUsersTest, AssigneeDisplayNames) {
       {"stranger", "stranger"},
   };
   // Without a map, names still come from the group rule and the alternates.
-  CKXTaskManager::m_MapAlternateUsers = frame.alternates;
+  UserDirectory::Process().SetAlternateUsers(frame.alternates);
   EXPECT_EQ(GetAssigneeDisplayName("~*~|7"), "7 (Group)");
   EXPECT_EQ(GetAssigneeDisplayName("jdoe"), "jdoe");
   EXPECT_EQ(GetAssigneeDisplayName("gone"), "Gone Person");

@@ -49,7 +49,7 @@ class IssueGridUiTest : public ::testing::Test {
   void TearDown() override {
     view.reset();
     grid.reset();
-    CKXTaskManager::m_pMapUsers.reset();
+    UserDirectory::Process().ForgetMap();
     platform::SetProfilePaths("", "");
   }
 
