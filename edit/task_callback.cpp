@@ -10,7 +10,7 @@
 #include "store/issue_record.h"
 #include "store/new_issue.h"
 #include "store/storage_error_text.h"
-#include "window/task_grid_host.h"
+#include "edit/open_editors.h"
 #include "xbase/codebase.h"
 
 PreDeleteIssueHook gPreDeleteIssue = nullptr;
@@ -23,7 +23,7 @@ void Refuse(const std::string& message) { host::KXMessageBox(message, host::MB_O
 
 }  // namespace
 
-CKXTaskCallback::CKXTaskCallback(DATA4* table, grid::CBrowse* grid, TaskGridHost* manager,
+CKXTaskCallback::CKXTaskCallback(DATA4* table, grid::CBrowse* grid, OpenIssueEditors* manager,
                                  events::ScriptingLibrary& library)
     : grid::CCallback(table),
       table_(table), grid_(grid), manager_(manager), pending_(library) {}

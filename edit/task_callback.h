@@ -20,7 +20,7 @@
 struct DATA4;
 struct FIELD4;
 class AppendLock;
-class TaskGridHost;
+class OpenIssueEditors;
 namespace grid { class CBrowse; }
 
 // The host's pre-delete hook: called with an issue's kxguid (untrimmed) just
@@ -34,7 +34,7 @@ class CKXTaskCallback : public grid::CCallback {
   // `table` is the issue table the grid works on (its current record is the
   // grid's current row). `grid` and `manager` may be null. Event 38 is
   // raised through `library`.
-  CKXTaskCallback(DATA4* table, grid::CBrowse* grid, TaskGridHost* manager,
+  CKXTaskCallback(DATA4* table, grid::CBrowse* grid, OpenIssueEditors* manager,
                   events::ScriptingLibrary& library = events::ScriptingLibrary::Module());
   ~CKXTaskCallback() override = default;
   CKXTaskCallback(const CKXTaskCallback&) = default;
@@ -85,7 +85,7 @@ class CKXTaskCallback : public grid::CCallback {
  private:
   DATA4* table_;
   grid::CBrowse* grid_;
-  TaskGridHost* manager_;
+  OpenIssueEditors* manager_;
   delete_rules::BatchState batch_;
   events::PendingIssueDeletion pending_;
   history::IssueSnapshot historyBefore_;  // the issue when the transaction started

@@ -6,7 +6,7 @@
 #include "host/host_services.h"
 #include "host/main_frame.h"
 #include "store/issue_record.h"
-#include "window/task_grid_host.h"
+#include "edit/open_editors.h"
 #include "xbase/codebase.h"
 
 namespace delete_rules {
@@ -27,7 +27,7 @@ int AskOnce(std::string_view question, int& kept) {
 
 }  // namespace
 
-Verdict DecideIssueDeletion(DATA4* table, bool multiple, BatchState& state, TaskGridHost* editors, bool confirm) {
+Verdict DecideIssueDeletion(DATA4* table, bool multiple, BatchState& state, OpenIssueEditors* editors, bool confirm) {
   host::CProcessDockFrame* frame = host::GetHostFrame();
   if (frame && frame->IsCustomizeBlocked()) return Verdict::Blocked;
   if (!table || d4recno(table) == 0) return Verdict::Delete;
@@ -70,7 +70,7 @@ std::string_view VerdictText(Verdict verdict) {
 }  // namespace delete_rules
 
 int CannotDeleteIssue(DATA4* table, int multiple, bool& mayWarn, int& openAnswer, int& deleteAnswer,
-                      TaskGridHost* manager, int confirm) {
+                      OpenIssueEditors* manager, int confirm) {
   delete_rules::BatchState state{mayWarn, openAnswer, deleteAnswer};
   const auto verdict = delete_rules::DecideIssueDeletion(table, multiple != 0, state, manager, confirm != 0);
   mayWarn = state.mayWarn;

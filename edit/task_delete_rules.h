@@ -7,7 +7,7 @@
 #include <string_view>
 
 struct DATA4;
-class TaskGridHost;
+class OpenIssueEditors;
 
 namespace delete_rules {
 
@@ -38,7 +38,7 @@ struct BatchState {
 // The rules for the table's current record; `editors` may be null. With
 // `confirm` 0 the delete confirmation is not asked (the open-editors question
 // still is). A table without a current record may be deleted.
-Verdict DecideIssueDeletion(DATA4* table, bool multiple, BatchState& state, TaskGridHost* editors, bool confirm);
+Verdict DecideIssueDeletion(DATA4* table, bool multiple, BatchState& state, OpenIssueEditors* editors, bool confirm);
 
 // A short text for a verdict, for listings: "" for Delete.
 std::string_view VerdictText(Verdict verdict);
@@ -49,4 +49,4 @@ std::string_view VerdictText(Verdict verdict);
 // the rules and questions of DecideIssueDeletion, with the batch state in
 // the three references.
 int CannotDeleteIssue(DATA4* table, int multiple, bool& mayWarn, int& openAnswer, int& deleteAnswer,
-                      TaskGridHost* manager, int confirm);
+                      OpenIssueEditors* manager, int confirm);

@@ -10,15 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "store/task_context.h"
+#include "edit/open_editors.h"
 
-class TaskGridHost : public IssueTaskContext {
+class TaskGridHost : public OpenIssueEditors {
  public:
   // --- The editor registry -------------------------------------------------
-  // True when some open editor edits the issue with this kxguid.
-  virtual bool IsTaskOpen(const std::string& /*kxguid*/) const { return false; }
-  // Closes (cancels) every open editor of the issue with this kxguid.
-  virtual void CloseTask(const std::string& /*kxguid*/) {}
+  // IsTaskOpen and CloseTask come from OpenIssueEditors.
   // Opens an editor for a new issue; 0 saved or opened modeless, 2 refused
   // or cancelled (the answer of a blocked host).
   virtual int NewTask(const std::string& /*clientName*/, bool /*modal*/, const std::string& /*objectText*/) {
