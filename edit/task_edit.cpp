@@ -1,3 +1,6 @@
+// The issue editor: its controls, opening, the couplings between controls, the
+// public operations and ending (loading an issue, the lists and navigation are
+// in task_edit_load.cpp, task_edit_lists.cpp and task_edit_navigation.cpp).
 #include "edit/task_edit.h"
 
 #include <algorithm>
@@ -5,6 +8,7 @@
 
 #include "custom/issue_types.h"
 #include "edit/owner_task_context.h"
+#include "edit/task_edit_text.h"
 #include "grid/check_list_text.h"
 #include "host/host_services.h"
 #include "host/main_frame.h"
@@ -17,20 +21,18 @@
 #include "store/issue_record.h"
 #include "store/new_issue.h"
 #include "store/reference_number.h"
-#include "users/assignee_display.h"
-#include "users/user_directory.h"
 #include "users/task_user_map.h"
 #include "users/user_text.h"
 #include "xbase/codebase.h"
 
 using namespace task_edit;
 using custom::TypeSection;
+using task_edit_text::CutToCharacters;
 
 namespace {
 
 using user_text::EqualsNoCase;
 using user_text::Trim;
-std::string Upper(std::string_view text) { return user_text::ToUpper(text); }
 std::string Lower(std::string_view text) { return user_text::ToLower(text); }
 
 // Every control of the template, in tab order.
@@ -64,24 +66,6 @@ int TextLimit(int id) {
     case kPercent: return kPercentLimit;
     default: return 0;
   }
-}
-
-// Cuts a UTF-8 text to `limit` characters.
-std::string CutToCharacters(const std::string& text, int limit) {
-  int count = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (count == limit) return text.substr(0, i);
-      ++count;
-    }
-  }
-  return text;
-}
-
-// The display text of a stored GMT date-time: local, the locale's short date and time.
-std::string StoredDisplay(const std::string& stored) {
-  const double local = StoredTextToLocalDateTime(stored);
-  return local > 61.0 ? platform::KXFormatDateTime(local, 0) : std::string();
 }
 
 }  // namespace
@@ -265,277 +249,6 @@ std::string CKXTaskEdit::Value(const std::string& name) const {
   for (const auto& [field, text] : values_)
     if (field == name) return text;
   return {};
-}
-
-// --- Loading an issue ----------------------------------------------------------------
-
-void CKXTaskEdit::ResetControls() {
-  for (int id : {kSubject, kDescription, kResolution, kNumber}) {
-    Ctl(id).text.clear();
-    Ctl(id).modified = false;
-  }
-  details_ = DetailsTexts{};
-  Ctl(kPriority).selection = kPriorityNormal;
-  Ctl(kStatus).selection = kStatusNotStarted;
-  Ctl(kPercent).text = "0";
-  for (int id : {kCleared, kRollForward, kRetainOnCleanup}) Ctl(id).check = 0;
-  for (int id : {kStart, kDue, kReminder, kTime}) Ctl(id).date.reset();
-  statusGuard_ = false;
-  EnableCreator(true);
-  EnableAssigned(true);
-}
-
-bool CKXTaskEdit::SetCurrentIssue(long record, bool saveFirst) {
-  if (saveFirst && issueShown_ && SaveCurrentIssue() == 2) return false;
-  const std::string previousIssue = issueId_;
-  const std::string previousType = typeText_;
-  const std::vector<std::string> previousIds = typeIds_;
-  record_ = record;
-  if (existing_ && params_.table) {
-    auto state = d4save_state(params_.table);
-    if (d4go(params_.table, record) == 0) values_ = ReadRecord();
-    d4restore_state(params_.table, state);
-    error4set(d4code(params_.table), 0);
-  }
-  const bool fromRecord = existing_ || params_.filterText.has_value();
-  ResetControls();
-
-  // Identity: a new issue keeps an id it was given before it was shown.
-  const std::string recordId = Value("kxguid");
-  if (existing_ || !recordId.empty() || issueId_.empty()) issueId_ = recordId;
-  assignee_ = fromRecord ? Value("assignedto") : std::string();
-  PopulateUsers(assignee_);
-  previousAssigneeSelection_ = Control(AssigneeChooserId()).selection;
-  details_.completedOn.clear();
-  details_.clearedOn.clear();
-  typeText_ = params_.extra && !params_.extra->typeId.empty() ? params_.extra->typeId : Value("type");
-  typeIds_ = Trim(typeText_) == custom::kMultipleTypes ? custom::GetChosenIssueTypes(Value("exinfo"))
-                                                       : std::vector<std::string>{};
-  PopulateType(typeText_, typeIds_);
-
-  loadedDocument_ = !params_.objectText.empty() ? params_.objectText : (fromRecord ? Value("docid") : "");
-  PopulateDocuments(loadedDocument_);
-
-  const int idWidth = params_.table ? GetIssueFieldWidth(params_.table, "id") : 0;
-  loadedNumber_ = Trim(Value("id"));
-  proposedNumber_.clear();
-  if (static_cast<int>(loadedNumber_.size()) < idWidth) loadedNumber_.resize(idWidth, ' ');
-  if (!existing_) loadedNumber_ = std::string(idWidth, ' ');
-
-  if (!existing_) {
-    if (!params_.objectText.empty()) RequestFocus(kDocument);
-    creator_ = Lower(params_.currentUser);
-    details_.createdBy = UserDisplayName(creator_);
-    createdOn_ = platform::NowLocal();
-    details_.createdOn = details_.descriptionModifiedOn = details_.resolutionModifiedOn = NowDisplay();
-    if (params_.extra) {
-      Ctl(kSubject).text = CutToCharacters(params_.extra->subject, kSubjectLimit);
-      Ctl(kDescription).text = params_.extra->description;
-      Ctl(kResolution).text = params_.extra->resolution;
-    }
-  }
-  if (fromRecord) {
-    if (existing_ || !params_.extra) {
-      Ctl(kSubject).text = CutToCharacters(Value("subject"), kSubjectLimit);
-      Ctl(kDescription).text = Value("desc");
-      Ctl(kResolution).text = Value("resolution");
-    }
-    const std::string priority = Value("priority").empty() ? "1" : Value("priority");
-    for (int i = 0; i < 3; ++i)
-      if (priority == kPriorityCodes[i]) Ctl(kPriority).selection = i;
-    if (existing_) {
-      creator_ = Value("createdby");
-      details_.createdBy = creator_.empty() ? std::string() : UserDisplayName(creator_);
-      details_.createdOn = StoredDisplay(Value("createdon"));
-      details_.descriptionModifiedOn = StoredDisplay(Value("kxdated"));
-      details_.resolutionModifiedOn = StoredDisplay(Value("kxdater"));
-    }
-    for (auto [id, field] : {std::pair{kStart, "starton"}, std::pair{kDue, "dueon"}}) {
-      const double date = platform::StringToDateTimeA(Value(field), 1);
-      if (date > 0) Ctl(id).date = static_cast<double>(static_cast<long long>(date));
-    }
-    const double reminder = StoredTextToLocalDateTime(Value("reminder"));
-    if (reminder > 0) Ctl(kReminder).date = Ctl(kTime).date = reminder;
-    if (const std::string on = StoredDisplay(Value("completeon")); !on.empty()) details_.completedOn = on;
-    if (const std::string on = StoredDisplay(Value("clearedon")); !on.empty()) details_.clearedOn = on;
-    if (!Value("clearedby").empty()) details_.clearedBy = UserDisplayName(Value("clearedby"));
-    if (!Value("completeby").empty()) details_.completedBy = UserDisplayName(Value("completeby"));
-    Ctl(kRollForward).check = Value("roll") == "T" || Value("roll") == "t" ? 1 : 0;
-    Ctl(kRetainOnCleanup).check = Value("archive") == "T" || Value("archive") == "t" ? 1 : 0;
-    const std::string status = Value("status").empty() ? "N" : Value("status");
-    for (int i = 0; i < 5; ++i)
-      if (EqualsNoCase(status, kStatusCodes[i])) Ctl(kStatus).selection = i;
-    Ctl(kPercent).text = std::to_string(std::atoi(Value("percent").c_str()));
-    Ctl(kCleared).check = Value("cleared") == "T" || Value("cleared") == "t" ? 1 : 0;
-  }
-  if (!existing_ && Trim(typeText_).empty() && hasCatalogue_) {
-    Ctl(kRollForward).check = catalogue_.GetBooleanValue(std::string(custom::kTypeNonePath) + "/rollforward");
-    Ctl(kRetainOnCleanup).check = catalogue_.GetBooleanValue(std::string(custom::kTypeNonePath) + "/archive");
-  }
-
-  std::string number = Upper(Trim(loadedNumber_));
-  if (!existing_ && number.empty()) {
-    if (fromRecord) number = Upper(Trim(Value("id")));
-    if (number.empty() && params_.table) {
-      number = NextFreeNumber();
-      proposedNumber_ = number;
-    }
-  }
-  Ctl(kNumber).text = CutToCharacters(number, kNumberLimit);
-
-  Ctl(kTime).enabled = Ctl(kReminder).date.has_value();
-  UpdateTitleBar();
-  loadedCleared_ = Ctl(kCleared).check;
-  loadedStatus_ = kStatusCodes[std::clamp(Ctl(kStatus).selection, 0, 4)];
-  if (existing_ && !Value("status").empty()) loadedStatus_ = Value("status");
-  RequestFocus(focus_ == kDocument ? kDocument : kSubject);
-  if (!issueShown_ || previousType != typeText_ || previousIds != typeIds_) HideShowControls();
-
-  // Rights.
-  if (!details_.createdBy.empty()) {
-    const bool creation = !existing_ || VerifySecurity(kSecureCreation, creator_, assignee_);
-    EnableCreator(creation);
-    // The chooser has no "None" entry: any ticked type sets the boxes' rules.
-    if (creation && !TickedTypeIds().empty()) ValidateIssueType(TypeSelectionData(), 0);
-  }
-  if (Control(AssigneeChooserId()).selection >= 0)
-    EnableAssigned(!existing_ || VerifySecurity(kSecureAssigning, creator_, assignee_));
-  Ctl(kDescription).modified = false;
-  Ctl(kResolution).modified = false;
-  if (issueShown_ && params_.manager && previousIssue != issueId_)
-    params_.manager->EditorMoved(this, previousIssue, issueId_);
-  userChanges_ = false;
-  Changed();
-  return true;
-}
-
-bool CKXTaskEdit::RecordChangedSinceLoad() const {
-  if (!existing_ || !params_.table || record_ < 0) return false;
-  DATA4* table = params_.table;
-  auto state = d4save_state(table);
-  bool changed = false;
-  if (d4go(table, record_) == 0) changed = ReadRecord() != values_;
-  d4restore_state(table, state);
-  error4set(d4code(table), 0);
-  return changed;
-}
-
-bool CKXTaskEdit::ReloadIfChanged() {
-  if (!issueShown_ || userChanges_ || !RecordChangedSinceLoad()) return false;
-  return SetCurrentIssue(record_, false);
-}
-
-std::string CKXTaskEdit::UserDisplayName(const std::string& id) const {
-  std::string stored, name;
-  GetUserFullName(id, stored, name);
-  return name;
-}
-
-std::string CKXTaskEdit::NowDisplay() const { return platform::KXFormatDateTime(platform::NowLocal(), 0); }
-
-// --- Lists ---------------------------------------------------------------------------
-
-void CKXTaskEdit::PopulateStatus() {
-  EditControl& c = Ctl(kStatus);
-  c.items.clear();
-  for (int i = 0; i < 5; ++i) c.items.push_back({kStatusTexts[i], i, kStatusCodes[i]});
-}
-
-void CKXTaskEdit::PopulatePriority() {
-  EditControl& c = Ctl(kPriority);
-  c.items.clear();
-  const int icons[] = {kIconLow, 0, kIconHigh};
-  for (int i = 0; i < 3; ++i) c.items.push_back({kPriorityTexts[i], i, kPriorityCodes[i], false, icons[i]});
-}
-
-void CKXTaskEdit::PopulateUsers(const std::string& assignee) {
-  Ctl(kAssignedPlain).visible = plainAssigneeChooser_;
-  Ctl(kAssignedGrouped).visible = !plainAssigneeChooser_;
-  EditControl& c = Ctl(AssigneeChooserId());
-  c.items.clear();
-  c.selection = -1;
-  const KXTaskUserMap* users = UserDirectory::Process().Map();
-  if (!params_.manager || !users) return;
-  for (long i = 0; i < users->Count(); ++i) {
-    std::string id, name;
-    if (!users->GetAt(i, id, name)) continue;
-    c.items.push_back({name, i, id});
-  }
-  const std::string wanted = Trim(assignee);
-  if (wanted.empty()) {
-    for (std::size_t i = 0; i < c.items.size(); ++i)
-      if (c.items[i].id == KXTaskUserMap::kEveryoneId) c.selection = static_cast<int>(i);
-    if (!plainAssigneeChooser_) assigneeTouched_ = 1;
-    return;
-  }
-  for (std::size_t i = 0; i < c.items.size(); ++i) {
-    if (EqualsNoCase(c.items[i].id, wanted)) {
-      c.selection = static_cast<int>(i);
-      return;
-    }
-  }
-  const std::string_view prefix = KXTaskUserMap::kGroupPrefix;
-  std::string name = wanted.compare(0, prefix.size(), prefix) == 0
-                         ? Trim(std::string_view(wanted).substr(prefix.size())) + KXTaskUserMap::kGroupSuffix
-                         : GetAssigneeDisplayName(wanted);
-  c.items.push_back({name, static_cast<long>(c.items.size()), wanted});
-  c.selection = static_cast<int>(c.items.size()) - 1;
-}
-
-void CKXTaskEdit::PopulateType(const std::string& typeText, const std::vector<std::string>& listedIds) {
-  EditControl& c = Ctl(kType);
-  c.items.clear();
-  c.selection = -1;
-  if (!hasCatalogue_) return;
-  for (const custom::TypeListItem& t : custom::ListIssueTypes(catalogue_))
-    c.items.push_back({t.name, t.elementIndex, t.id});
-  const std::string type = Trim(typeText);
-  for (std::size_t i = 0; i < c.items.size(); ++i) {
-    EditListItem& item = c.items[i];
-    if (type == custom::kMultipleTypes) {
-      item.checked = std::any_of(listedIds.begin(), listedIds.end(),
-                                 [&](const std::string& id) { return EqualsNoCase(Trim(id), item.id); });
-    } else if (!type.empty() && EqualsNoCase(type, item.id)) {
-      item.checked = true;
-      c.selection = static_cast<int>(i);
-    }
-  }
-  typeTicksChanged_ = false;
-}
-
-void CKXTaskEdit::PopulateDocuments(const std::string& documentId) {
-  EditControl& c = Ctl(kDocument);
-  c.items.clear();
-  c.selection = -1;
-  hasDocumentChooser_ = false;
-  if (params_.table) {
-    try {
-      CodeBaseRowset::Rowset documents(d4code(params_.table), "SH");
-      hasDocumentChooser_ = documents.IsOpen();
-      for (bool more = hasDocumentChooser_ && documents.MoveFirst(); more && !documents.IsEOF();
-           more = documents.MoveNext()) {
-        if (documents.IsDeleted()) continue;
-        const std::string id = documents.GetValue("kxguid", true).ToString();
-        if (id.empty()) continue;
-        std::string text = documents.GetValue("schedule", true).ToString();
-        const std::string description = documents.GetValue("sch_desc", true).ToString();
-        if (!description.empty()) text += (text.empty() ? "" : " ") + description;
-        c.items.push_back({text.empty() ? id : text, static_cast<long>(c.items.size()), id});
-      }
-    } catch (const CDBException&) {
-      hasDocumentChooser_ = false;
-    }
-  }
-  const std::string wanted = Trim(documentId);
-  if (!wanted.empty()) {
-    auto it = std::find_if(c.items.begin(), c.items.end(), [&](const EditListItem& i) { return i.id == wanted; });
-    if (it == c.items.end()) {
-      c.items.push_back({wanted, static_cast<long>(c.items.size()), wanted});
-      it = c.items.end() - 1;
-    }
-    c.selection = static_cast<int>(it - c.items.begin());
-  }
-  c.text = c.selection >= 0 ? c.items[c.selection].id : std::string();
 }
 
 // --- Title, sections, rights ---------------------------------------------------------
@@ -733,63 +446,6 @@ void CKXTaskEdit::ValidateIssueTypesMultiple() {
   }
   Ctl(kRollForward).check = roll;
   Ctl(kRetainOnCleanup).check = archive;
-}
-
-// --- Navigation ----------------------------------------------------------------------
-
-void CKXTaskEdit::UpdateNavigationButtons() {
-  const bool listed = existing_ && issueList_ && position_ >= 0 && position_ < static_cast<int>(issueList_->size());
-  const int last = issueList_ ? static_cast<int>(issueList_->size()) - 1 : -1;
-  for (int id : {kFirstIssue, kPreviousIssue, kNextIssue, kLastIssue}) {
-    Ctl(id).visible = listed;
-    Ctl(id).enabled = false;
-  }
-  if (!listed) return;
-  Ctl(kFirstIssue).enabled = Ctl(kPreviousIssue).enabled = position_ > 0;
-  Ctl(kNextIssue).enabled = Ctl(kLastIssue).enabled = position_ < last;
-}
-
-long CKXTaskEdit::GetCurAddressFromGuidList(int& position, int direction) {
-  if (!issueList_ || !rowset_) return -1;
-  while (position >= 0 && position < static_cast<int>(issueList_->size())) {
-    const long record = rowset_->Seek((*issueList_)[position], "T1");
-    if (record > 0 && !rowset_->IsDeleted()) return record;
-    position += direction;
-  }
-  return -1;
-}
-
-void CKXTaskEdit::Navigate(Step step) {
-  if (!issueList_ || issueList_->empty() || position_ < 0) return;
-  const int last = static_cast<int>(issueList_->size()) - 1;
-  int target = position_;
-  int direction = 1;
-  switch (step) {
-    case Step::First:
-      if (position_ == 0) return;
-      target = 0;
-      break;
-    case Step::Previous:
-      if (position_ <= 0) return;
-      target = position_ - 1;
-      direction = -1;
-      break;
-    case Step::Next:
-      if (position_ >= last) return;
-      target = position_ + 1;
-      break;
-    case Step::Last:
-      if (position_ >= last) return;
-      target = last;
-      direction = -1;
-      break;
-  }
-  const long record = GetCurAddressFromGuidList(target, direction);
-  if (record < 0) return;  // nothing left that way: stay
-  if (!SetCurrentIssue(record)) return;  // the shown issue could not be saved
-  position_ = target;
-  UpdateNavigationButtons();
-  Changed();
 }
 
 // --- Public operations ----------------------------------------------------------------

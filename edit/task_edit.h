@@ -235,6 +235,16 @@ class CKXTaskEdit {
   void BuildControls();
   // Saves the shown issue first unless `saveFirst` is false.
   bool SetCurrentIssue(long record, bool saveFirst = true);
+  // SetCurrentIssue's steps, in their order (task_edit_load.cpp).
+  void ReadShownRecord(long record);
+  void LoadIdentityAndLists(bool fromRecord);
+  void LoadNumberWidth();
+  void LoadNewIssueTexts();
+  void LoadRecordFields();
+  void LoadUntypedDefaults();
+  void ShowNumber(bool fromRecord);
+  void ShowLoadedState(const std::string& previousType, const std::vector<std::string>& previousIds);
+  void ApplyLoadedRights();
   void RequestFocus(int id);
   // The shown record as stored now differs from what was loaded.
   bool RecordChangedSinceLoad() const;
