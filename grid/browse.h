@@ -252,6 +252,9 @@ class CBrowse : public CommandTarget {
   // --- Process --------------------------------------------------------------
   void SetProcessName(std::string name) { processName_ = std::move(name); }
   const std::string& GetProcessName() const { return processName_; }
+  // The name an export gives the workbook's sheet ("" for the spreadsheet's own).
+  void SetExportTitle(std::string title) { exportTitle_ = std::move(title); }
+  const std::string& GetExportTitle() const { return exportTitle_; }
   void SetProcessURL(std::string url) { processUrl_ = std::move(url); }
   const std::string& GetProcessURL() const { return processUrl_; }
   // The host process whose event subroutines the grid runs (not owned; null
@@ -355,6 +358,7 @@ class CBrowse : public CommandTarget {
   bool readOnly_ = false;
   NonEditableFunc nonEditable_;
   std::string processName_, processUrl_;
+  std::string exportTitle_;
   CProcess* process_ = nullptr;
   CommandMap commands_;
   ClipboardWriter clipboardWriter_;

@@ -129,6 +129,7 @@ std::unique_ptr<CKXTaskCommandHandler> EquipTaskBrowse(grid::CBrowse& grid, Task
   grid.SetCallback(std::make_unique<CKXTaskCallback>(issues, &grid, setup.manager));
   grid.EnableGrouping(true);
   if (!setup.viewId.empty()) grid.SetProcessName("issues" + setup.viewId);
+  grid.SetExportTitle("Issues");
 
   if (setup.columns) grid.SetVisibleColumns(*setup.columns);
   if (setup.filter) control.ApplyFilter(custom::ExpandViewFilter(*setup.filter, custom::CurrentFilterContext()));
