@@ -13,6 +13,13 @@
 //
 // CEditBrowse, CSelectBrowse and CListBrowse (grid/browse_kinds.h) are the
 // flavours a module derives from.
+//
+// The class is defined in parts, one per job: browse.cpp (the data set,
+// callback, observers and columns), browse_order.cpp (filter, sort, grouping,
+// refresh), browse_rows.cpp (rows, groups, the insert row),
+// browse_selection.cpp (current row and selection), browse_cells.cpp (cells,
+// find, hover), browse_edit.cpp (writes), browse_commands.cpp (commands and
+// menus) and browse_subroutines.cpp (the process's event subroutines).
 
 #include <cstdint>
 #include <functional>
