@@ -1,5 +1,6 @@
 #include "window/ui/issue_icons.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 
