@@ -5,7 +5,7 @@
 #include <fstream>
 #include <ostream>
 
-#include "app/client_file/schema.h"
+#include "store/client_file_schema.h"
 #include "app/client_session.h"
 #include "app/client_views.h"
 #include "app/host_settings.h"

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "app/client_file/schema.h"
+#include "store/client_file_schema.h"
 #include "app/commands.h"
 #include "xbase/table.h"
 #include "xbase/table_repair.h"

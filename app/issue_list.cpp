@@ -14,6 +14,7 @@
 #include "platform/date_time.h"
 #include "platform/guid.h"
 #include "store/issue_codes.h"
+#include "store/issue_columns.h"
 #include "store/issue_dates.h"
 #include "store/issue_record.h"
 #include "store/rich_text.h"
@@ -27,26 +28,12 @@ namespace {
 
 using user_text::Trim;
 
-enum class ColumnKind { Text, Memo, Status, Priority, Type, User, Assignee, Document, DateTime, Date, Logical, Number };
+using ColumnKind = IssueColumnKind;
 
+// A cell's kind from the issue table's columns; text for any other field.
 ColumnKind KindOf(const std::string& key) {
-  static const std::map<std::string, ColumnKind> kinds = {
-      {"desc", ColumnKind::Memo},          {"resolution", ColumnKind::Memo},
-      {"historycre", ColumnKind::Memo},    {"historycom", ColumnKind::Memo},
-      {"status", ColumnKind::Status},      {"priority", ColumnKind::Priority},
-      {"type", ColumnKind::Type},          {"createdby", ColumnKind::User},
-      {"completeby", ColumnKind::User},    {"clearedby", ColumnKind::User},
-      {"assignedto", ColumnKind::Assignee}, {"docid", ColumnKind::Document},
-      {"createdon", ColumnKind::DateTime}, {"modifiedon", ColumnKind::DateTime},
-      {"kxdated", ColumnKind::DateTime},   {"kxdater", ColumnKind::DateTime},
-      {"completeon", ColumnKind::DateTime}, {"clearedon", ColumnKind::DateTime},
-      {"reminder", ColumnKind::DateTime},  {"starton", ColumnKind::Date},
-      {"dueon", ColumnKind::Date},         {"roll", ColumnKind::Logical},
-      {"archive", ColumnKind::Logical},    {"cleared", ColumnKind::Logical},
-      {"percent", ColumnKind::Number},
-  };
-  auto it = kinds.find(key);
-  return it == kinds.end() ? ColumnKind::Text : it->second;
+  const IssueColumn* column = FindIssueColumn(key);
+  return column ? column->kind : ColumnKind::Text;
 }
 
 // One line per cell: line breaks of memo texts become blanks.

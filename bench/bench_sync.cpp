@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/client_file/schema.h"
+#include "store/client_file_schema.h"
 #include "bench/support/issue_rows.h"
 #include "bench/support/memory_probe.h"
 #include "bench/support/ratio_report.h"

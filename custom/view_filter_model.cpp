@@ -8,6 +8,7 @@
 #include "custom/text_compare.h"
 #include "host/host_services.h"
 #include "platform/date_time.h"
+#include "store/issue_codes.h"
 #include "users/user_directory.h"
 #include "users/task_user_map.h"
 #include "xbase/codebase.h"
@@ -19,17 +20,17 @@ constexpr int kControlCount = static_cast<int>(FilterControl::TimeOperator) + 1;
 
 constexpr std::array<std::string_view, 3> kTextFieldKeys{"subject", "desc", "resolution"};
 
-// Status entries 1..10: the five statuses, then their negations, by code.
-constexpr std::string_view kStatusCodes = "NIWDC";
-constexpr std::array<std::string_view, 5> kStatusTexts{"Not Started", "In Progress", "Waiting On Someone",
-                                                        "Deferred", "Completed"};
-constexpr std::array<std::string_view, 5> kNegatedStatusTexts{"Started", "Not In Progress",
-                                                               "Not Waiting On Someone", "Not Deferred",
-                                                               "Not Completed"};
-
-// Priority entries 1..3 and their codes.
-constexpr std::array<std::string_view, 3> kPriorityTexts{"Low", "Normal", "High"};
-constexpr std::string_view kPriorityCodes = "210";
+// Status entries 1..10: the five statuses, then their negations; priority
+// entries 1..3. Texts and codes come from the store's tables, in their order.
+template <typename Row, std::size_t N, typename Project>
+constexpr std::array<std::string_view, N> TextsOf(const std::array<Row, N>& rows, Project project) {
+  std::array<std::string_view, N> texts{};
+  for (std::size_t i = 0; i < N; ++i) texts[i] = project(rows[i]);
+  return texts;
+}
+constexpr auto kStatusTexts = TextsOf(kIssueStatuses, [](const IssueStatusCode& s) { return s.text; });
+constexpr auto kNegatedStatusTexts = TextsOf(kIssueStatuses, [](const IssueStatusCode& s) { return s.negatedText; });
+constexpr auto kPriorityTexts = TextsOf(kIssuePriorities, [](const IssuePriorityCode& p) { return p.text; });
 
 // Time entries 1..9 and their fields.
 constexpr std::array<std::string_view, 9> kTimeTexts{
@@ -60,14 +61,18 @@ void Append(ComboState& combo, const std::array<std::string_view, N>& texts) {
 }
 
 std::string StatusText(char code, bool negated) {
-  const std::size_t pos = kStatusCodes.find(static_cast<char>(std::toupper(static_cast<unsigned char>(code))));
-  if (pos == std::string_view::npos) return {};
-  return std::string(negated ? kNegatedStatusTexts[pos] : kStatusTexts[pos]);
+  const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(code)));
+  for (const IssueStatusCode& status : kIssueStatuses) {
+    if (status.code[0] == upper) return negated ? status.negatedText : status.text;
+  }
+  return {};
 }
 
 std::string PriorityText(std::string_view code) {
-  const std::size_t pos = code.size() == 1 ? kPriorityCodes.find(code[0]) : std::string_view::npos;
-  return pos == std::string_view::npos ? std::string() : std::string(kPriorityTexts[pos]);
+  for (const IssuePriorityCode& priority : kIssuePriorities) {
+    if (code == priority.code) return priority.text;
+  }
+  return {};
 }
 
 // A term "(a|b)" written as one condition: the text inside its parentheses.
@@ -210,11 +215,11 @@ std::string ViewFilterModel::BuildSimpleFilter() const {
     terms.push_back(NotStartedTerm());
   } else if (s > 1) {
     const bool negated = s >= 6;
-    const char code = kStatusCodes[negated ? s - 6 : s - 1];
+    const char code = kIssueStatuses[static_cast<std::size_t>(negated ? s - 6 : s - 1)].code[0];
     terms.push_back(std::string("status") + (negated ? "<>" : "=") + "'" + code + "'");
   }
   if (int s = Combo(FilterControl::Priority).selection; s > 0) {
-    terms.push_back(std::string("priority='") + kPriorityCodes[s - 1] + "'");
+    terms.push_back(std::string("priority='") + kIssuePriorities[static_cast<std::size_t>(s - 1)].code + "'");
   }
   if (int s = Combo(FilterControl::Cleared).selection; s > 0) {
     terms.push_back(s == 1 ? "cleared=.T." : "cleared=.F.");

@@ -2,6 +2,11 @@
 // The issue editor's template, control ids, captions, limits and messages,
 // in one place for the model (task_edit.h), its Qt view (ui/) and the tests.
 
+#include <array>
+#include <cstddef>
+
+#include "store/issue_codes.h"
+
 namespace task_edit {
 
 inline constexpr int kTemplateId = 30031;
@@ -97,16 +102,31 @@ inline constexpr const char* kTitleSeparator = " - ";
 inline constexpr const char* kTitleExisting = "Edit Issue";
 inline constexpr const char* kTitleNew = "New Issue";
 
-// Status list, positions 0..4, and the codes stored for them.
-inline constexpr const char* kStatusTexts[] = {"Not Started", "In Progress", "Waiting On Someone", "Deferred",
-                                               "Completed"};
-inline constexpr const char* kStatusCodes[] = {"N", "I", "W", "D", "C"};
+// Status list, positions 0..4, and the codes stored for them (the store's table).
+inline constexpr auto kStatusTexts = [] {
+  std::array<const char*, kIssueStatuses.size()> texts{};
+  for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = kIssueStatuses[i].text;
+  return texts;
+}();
+inline constexpr auto kStatusCodes = [] {
+  std::array<const char*, kIssueStatuses.size()> codes{};
+  for (std::size_t i = 0; i < codes.size(); ++i) codes[i] = kIssueStatuses[i].code;
+  return codes;
+}();
 inline constexpr int kStatusNotStarted = 0;
 inline constexpr int kStatusInProgress = 1;
 inline constexpr int kStatusCompleted = 4;
-// Priority list, positions 0..2, and the codes stored for them.
-inline constexpr const char* kPriorityTexts[] = {"Low", "Normal", "High"};
-inline constexpr const char* kPriorityCodes[] = {"2", "1", "0"};
+// Priority list, positions 0..2, and the codes stored for them (the store's table).
+inline constexpr auto kPriorityTexts = [] {
+  std::array<const char*, kIssuePriorities.size()> texts{};
+  for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = kIssuePriorities[i].text;
+  return texts;
+}();
+inline constexpr auto kPriorityCodes = [] {
+  std::array<const char*, kIssuePriorities.size()> codes{};
+  for (std::size_t i = 0; i < codes.size(); ++i) codes[i] = kIssuePriorities[i].code;
+  return codes;
+}();
 inline constexpr int kPriorityNormal = 1;
 // Icons of the priority entries (none for Normal) and of the section rows.
 inline constexpr int kIconLow = 1005;

@@ -13,6 +13,13 @@
 //
 // CEditBrowse, CSelectBrowse and CListBrowse (grid/browse_kinds.h) are the
 // flavours a module derives from.
+//
+// The class is defined in parts, one per job: browse.cpp (the data set,
+// callback, observers and columns), browse_order.cpp (filter, sort, grouping,
+// refresh), browse_rows.cpp (rows, groups, the insert row),
+// browse_selection.cpp (current row and selection), browse_cells.cpp (cells,
+// find, hover), browse_edit.cpp (writes), browse_commands.cpp (commands and
+// menus) and browse_subroutines.cpp (the process's event subroutines).
 
 #include <cstdint>
 #include <functional>
@@ -252,6 +259,9 @@ class CBrowse : public CommandTarget {
   // --- Process --------------------------------------------------------------
   void SetProcessName(std::string name) { processName_ = std::move(name); }
   const std::string& GetProcessName() const { return processName_; }
+  // The name an export gives the workbook's sheet ("" for the spreadsheet's own).
+  void SetExportTitle(std::string title) { exportTitle_ = std::move(title); }
+  const std::string& GetExportTitle() const { return exportTitle_; }
   void SetProcessURL(std::string url) { processUrl_ = std::move(url); }
   const std::string& GetProcessURL() const { return processUrl_; }
   // The host process whose event subroutines the grid runs (not owned; null
@@ -355,6 +365,7 @@ class CBrowse : public CommandTarget {
   bool readOnly_ = false;
   NonEditableFunc nonEditable_;
   std::string processName_, processUrl_;
+  std::string exportTitle_;
   CProcess* process_ = nullptr;
   CommandMap commands_;
   ClipboardWriter clipboardWriter_;

@@ -4,13 +4,15 @@
 #include <vector>
 
 namespace platform {
-namespace {
-
-const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 std::string IconvName(int codePage) {
   switch (codePage) {
     case 10000: return "MACINTOSH";
+    case 10007: return "MAC-CYRILLIC";
+    case 10029: return "MAC-CENTRALEUROPE";
+    case 10006: return "MACGREEK";
+    case 620: return "MAZOVIA";
+    case 895: return "KAMENICKY";
     case 932: return "CP932";
     case 936: return "GBK";
     case 949: return "CP949";
@@ -23,27 +25,29 @@ std::string IconvName(int codePage) {
   }
 }
 
-}  // namespace
+Iconv::Iconv(const std::string& to, const std::string& from)
+    : cd_(to.empty() || from.empty() ? reinterpret_cast<iconv_t>(-1) : iconv_open(to.c_str(), from.c_str())) {}
 
-CodePageDecoder::~CodePageDecoder() {
-  for (auto& [cp, cd] : converters_)
-    if (cd != kNoConverter) iconv_close(cd);
+Iconv::~Iconv() {
+  if (Valid()) iconv_close(cd_);
 }
 
-iconv_t CodePageDecoder::Converter(int codePage) {
+CodePageDecoder::~CodePageDecoder() = default;
+
+Iconv* CodePageDecoder::Converter(int codePage) {
   auto it = converters_.find(codePage);
-  if (it == converters_.end())
-    it = converters_.emplace(codePage, iconv_open("UTF-8", IconvName(codePage).c_str())).first;
-  if (it->second == kNoConverter && codePage != 1252) return Converter(1252);
-  return it->second;
+  if (it == converters_.end()) it = converters_.try_emplace(codePage, "UTF-8", IconvName(codePage)).first;
+  if (!it->second.Valid() && codePage != 1252) return Converter(1252);
+  return it->second.Valid() ? &it->second : nullptr;
 }
 
 void CodePageDecoder::AppendUtf8(int codePage, std::string_view bytes, std::string& out) {
-  iconv_t cd = Converter(codePage);
-  if (cd == kNoConverter) {
+  Iconv* converter = Converter(codePage);
+  if (!converter) {
     for (unsigned char c : bytes) platform::AppendUtf8(c < 0x80 ? c : 0xFFFD, out);
     return;
   }
+  iconv_t cd = converter->Get();
   iconv(cd, nullptr, nullptr, nullptr, nullptr);  // reset shift state
   std::vector<char> in(bytes.begin(), bytes.end());
   char* inPtr = in.data();
@@ -89,25 +93,25 @@ int CodePageOfCharset(int charset) {
   }
 }
 
+// UTF-8 needs no converter: its encoder gives nothing, as for an unknown page.
 CodePageEncoder::CodePageEncoder(int codePage)
-    : converter_(codePage == 65001 ? kNoConverter : iconv_open(IconvName(codePage).c_str(), "UTF-8")) {}
+    : converter_(codePage == 65001 ? std::string() : IconvName(codePage), codePage == 65001 ? std::string() : "UTF-8") {}
 
-CodePageEncoder::~CodePageEncoder() {
-  if (converter_ != kNoConverter) iconv_close(converter_);
-}
+CodePageEncoder::~CodePageEncoder() = default;
 
 std::string CodePageEncoder::Encode(std::string_view utf8Character) {
-  if (converter_ == kNoConverter || utf8Character.empty()) return {};
-  iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+  if (!converter_.Valid() || utf8Character.empty()) return {};
+  iconv_t cd = converter_.Get();
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
   std::vector<char> in(utf8Character.begin(), utf8Character.end());
   char* inPtr = in.data();
   std::size_t inLeft = in.size();
   char buf[16];
   char* outPtr = buf;
   std::size_t outLeft = sizeof buf;
-  if (iconv(converter_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) return {};
+  if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) return {};
   // A stateful code page may need its closing shift sequence.
-  if (iconv(converter_, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return {};
+  if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return {};
   return std::string(buf, sizeof buf - outLeft);
 }
 

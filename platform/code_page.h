@@ -1,5 +1,8 @@
 #pragma once
-// Windows code pages to UTF-8, through iconv. Internal to the platform layer.
+// Code pages through iconv: the name iconv knows each page by, one owned
+// conversion descriptor, and Windows code pages to and from UTF-8 for rich
+// text. The xBase engine converts its tables' code pages with the same names
+// and descriptor.
 
 #include <iconv.h>
 
@@ -8,6 +11,26 @@
 #include <string_view>
 
 namespace platform {
+
+// The name iconv knows a Windows, DOS or Mac code page by ("CP1252", "GBK",
+// "MACINTOSH" ...); "CP" and the number for a page without a name of its own.
+std::string IconvName(int codePage);
+
+// One iconv conversion descriptor from `from` to `to`, closed when it goes.
+// An empty name gives no descriptor (Valid() is false).
+class Iconv {
+ public:
+  Iconv(const std::string& to, const std::string& from);
+  ~Iconv();
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
+  // False when iconv knows no conversion between the two names.
+  bool Valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t Get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
 
 // Converts byte strings in Windows code pages (1252, 1250, 932 ...) to UTF-8.
 // Holds one converter per code page used; not thread-safe, one per reader.
@@ -24,8 +47,10 @@ class CodePageDecoder {
   void AppendUtf8(int codePage, std::string_view bytes, std::string& out);
 
  private:
-  iconv_t Converter(int codePage);
-  std::map<int, iconv_t> converters_;
+  // The converter of a page; 1252's for a page iconv does not know; null
+  // when not even 1252 is known.
+  Iconv* Converter(int codePage);
+  std::map<int, Iconv> converters_;
 };
 
 // Converts single characters from UTF-8 to a Windows code page's bytes.
@@ -41,7 +66,7 @@ class CodePageEncoder {
   std::string Encode(std::string_view utf8Character);
 
  private:
-  iconv_t converter_;
+  Iconv converter_;
 };
 
 // The RTF font character set (\fcharsetN) for a code page; 1 (the default

@@ -1,10 +1,12 @@
 #pragma once
-// Calendar arithmetic shared by the date-time functions: OLE day counts as
-// whole seconds since 1899-12-30 00:00, and proleptic Gregorian dates as day
-// numbers. Internal to the platform layer.
+// The one civil calendar of the system: OLE day counts as whole seconds
+// since 1899-12-30 00:00, proleptic Gregorian dates as day numbers, the
+// Julian day numbers that the xBase engine's dates are, and their CCYYMMDD
+// text.
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace platform::calendar {
 
@@ -31,6 +33,19 @@ double OleFromSeconds(std::int64_t seconds);
 
 // Calendar fields of whole seconds since the OLE epoch.
 Fields FieldsFromSeconds(std::int64_t seconds);
+
+// The date of a day count since 1970-01-01 (the inverse of DaysFromCivil).
+void CivilFromDays(std::int64_t days, int& year, int& month, int& day);
+
+// Julian day number of a date in years 1 to 9999 (2000-01-01 is 2451545); 0
+// for a date that does not exist or lies outside those years.
+std::int64_t JulianFromYmd(int year, int month, int day);
+// The date of a Julian day number; year, month and day are all 0 outside
+// 0001-01-01 to 9999-12-31.
+void YmdFromJulian(std::int64_t julian, int& year, int& month, int& day);
+// "CCYYMMDD": the year in four digits, month and day in two ("00000000" for
+// the zero fields that YmdFromJulian gives outside its range).
+std::string FormatCcyymmdd(int year, int month, int day);
 
 // Seconds since the OLE epoch of calendar fields; out-of-range fields spill over.
 std::int64_t SecondsFromFields(std::int64_t y, std::int64_t mo, std::int64_t d, std::int64_t h,

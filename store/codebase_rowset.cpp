@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/date_time.h"
+#include "platform/ole_calendar.h"
 #include "store/engine_error_scope.h"
 #include "store/rowset_list.h"
 #include "store/text_trim.h"
@@ -53,7 +54,7 @@ Variable DateFromStored(std::string_view text) {
   if (text.size() != 8) return {};
   int y = 0, m = 0, d = 0;
   if (std::sscanf(std::string(text).c_str(), "%4d%2d%2d", &y, &m, &d) != 3) return {};
-  const std::int64_t julian = xbase::JulianFromYmd(y, m, d);
+  const std::int64_t julian = platform::calendar::JulianFromYmd(y, m, d);
   if (julian == 0) return {};
   return Variable::Date(static_cast<double>(julian - kOleJulianBase));
 }
@@ -62,10 +63,8 @@ Variable DateFromStored(std::string_view text) {
 std::string StoredFromDate(double ole) {
   if (!(ole > 0) || !std::isfinite(ole)) return {};
   int y = 0, m = 0, d = 0;
-  xbase::YmdFromJulian(static_cast<std::int64_t>(std::floor(ole)) + kOleJulianBase, y, m, d);
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", y, m, d);
-  return buffer;
+  platform::calendar::YmdFromJulian(static_cast<std::int64_t>(std::floor(ole)) + kOleJulianBase, y, m, d);
+  return platform::calendar::FormatCcyymmdd(y, m, d);
 }
 
 // The value of a numeric field's trimmed text: a number when the text is one

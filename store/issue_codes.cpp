@@ -22,42 +22,22 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 using text::Trim;
 
-struct StatusCode {
-  char code;
-  const char* text;
-  const char* negated;
-};
-constexpr std::array<StatusCode, 5> kStatuses{{
-    {'N', "Not Started", "Started"},
-    {'I', "In Progress", "Not In Progress"},
-    {'W', "Waiting On Someone", "Not Waiting On Someone"},
-    {'D', "Deferred", "Not Deferred"},
-    {'C', "Completed", "Not Completed"},
-}};
-
-struct PriorityCode {
-  char code;
-  const char* text;
-  int eventNumber;
-};
-constexpr std::array<PriorityCode, 3> kPriorities{{{'0', "High", 2}, {'1', "Normal", 1}, {'2', "Low", 0}}};
-
-// Index of a one-character status code in kStatuses, or -1.
+// Index of a one-character status code in kIssueStatuses, or -1.
 int StatusIndex(std::string_view code) {
   code = Trim(code);
   if (code.size() != 1) return -1;
   const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(code[0])));
-  for (std::size_t i = 0; i < kStatuses.size(); ++i) {
-    if (kStatuses[i].code == c) return static_cast<int>(i);
+  for (std::size_t i = 0; i < kIssueStatuses.size(); ++i) {
+    if (kIssueStatuses[i].code[0] == c) return static_cast<int>(i);
   }
   return -1;
 }
 
-const PriorityCode* FindPriority(std::string_view code) {
+const IssuePriorityCode* FindPriority(std::string_view code) {
   code = Trim(code);
   if (code.size() != 1) return nullptr;
-  for (const auto& p : kPriorities) {
-    if (p.code == code[0]) return &p;
+  for (const auto& p : kIssuePriorities) {
+    if (p.code[0] == code[0]) return &p;
   }
   return nullptr;
 }
@@ -68,18 +48,19 @@ std::string GetStatusStringFromStatusCode(std::string_view code, std::string_vie
   const int index = StatusIndex(code);
   if (index < 0) return {};
   const bool negated = context.find("<>") != std::string_view::npos;
-  return negated ? kStatuses[static_cast<std::size_t>(index)].negated : kStatuses[static_cast<std::size_t>(index)].text;
+  const IssueStatusCode& status = kIssueStatuses[static_cast<std::size_t>(index)];
+  return negated ? status.negatedText : status.text;
 }
 
 std::string GetPriorityStringFromPriorityCode(std::string_view code) {
-  const PriorityCode* p = FindPriority(code);
+  const IssuePriorityCode* p = FindPriority(code);
   return p ? p->text : "";
 }
 
 int GetStatusEventNumber(std::string_view code) { return StatusIndex(code); }
 
 int GetPriorityEventNumber(std::string_view code) {
-  const PriorityCode* p = FindPriority(code);
+  const IssuePriorityCode* p = FindPriority(code);
   return p ? p->eventNumber : -1;
 }
 

@@ -3,6 +3,7 @@
 // issue type names, reserved assignee ids and user names, and the display
 // names of the issue fields.
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,37 @@
 inline constexpr const char* kEveryoneUserId = "AERq8FuI0H2LWHLNo6P8yi";  // the group Everyone
 inline constexpr const char* kNoneUserId = "EVqnEUD7E2pPP3LnKPw4eF";      // nobody
 inline constexpr const char* kAddNewUserId = "IonYprn96aNMMlHScjNSqh";    // "Add new user..." entry
+
+// The issue statuses in the order every status list shows them: the code
+// stored in the status field, the text, and the text of its negation (what a
+// view filter "status<>code" reads as). A status's event number is its
+// position here.
+struct IssueStatusCode {
+  const char* code;
+  const char* text;
+  const char* negatedText;
+};
+inline constexpr std::array<IssueStatusCode, 5> kIssueStatuses{{
+    {"N", "Not Started", "Started"},
+    {"I", "In Progress", "Not In Progress"},
+    {"W", "Waiting On Someone", "Not Waiting On Someone"},
+    {"D", "Deferred", "Not Deferred"},
+    {"C", "Completed", "Not Completed"},
+}};
+
+// The issue priorities in the order every priority list shows them (lowest
+// first): the code stored in the priority field, the text, and the number the
+// event scripts receive.
+struct IssuePriorityCode {
+  const char* code;
+  const char* text;
+  int eventNumber;
+};
+inline constexpr std::array<IssuePriorityCode, 3> kIssuePriorities{{
+    {"2", "Low", 0},
+    {"1", "Normal", 1},
+    {"0", "High", 2},
+}};
 
 // The status text of a code ("N", "I", "W", "D", "C", any case). When
 // `context` contains "<>" the negated text ("Started", "Not In Progress" ...)

@@ -1,10 +1,15 @@
 #include "window/task_browse_equip.h"
 
+#include <array>
+#include <vector>
+
 #include "custom/filter_functions.h"
 #include "custom/filter_text.h"
 #include "edit/task_callback.h"
 #include "grid/browse.h"
 #include "grid/codebase_data_set.h"
+#include "store/issue_codes.h"
+#include "store/issue_columns.h"
 #include "window/task_browse.h"
 #include "window/task_cust_env.h"
 #include "window/task_document_field.h"
@@ -21,49 +26,67 @@ namespace {
 using grid::CBrowseField;
 using grid::FieldKind;
 
-std::unique_ptr<CBrowseField> Plain(const char* field, const char* caption, FieldKind kind = FieldKind::Text,
+std::unique_ptr<CBrowseField> Plain(const std::string& field, const std::string& caption, FieldKind kind = FieldKind::Text,
                                     unsigned flags = 0, int width = 0) {
   return std::make_unique<CBrowseField>(field, caption, kind, flags, width);
 }
 
+// The grid's field for one column of the issue table.
+std::unique_ptr<CBrowseField> IssueField(const IssueColumn& column, const TaskBrowseSetup& setup, DATA4* documents) {
+  const bool list = setup.listMode;
+  const std::string field(column.field);
+  const std::string caption(column.caption);
+  if (column.hidden) {
+    const FieldKind kind = column.kind == IssueColumnKind::Memo ? FieldKind::Memo : FieldKind::Text;
+    return Plain(field, caption, kind, grid::kFieldHidden);
+  }
+  switch (column.kind) {
+    case IssueColumnKind::Priority: {
+      // The icons of the low and high entries; none for normal.
+      constexpr std::array<int, 3> kPriorityIcons{1005, 0, 1008};
+      auto priority = Plain(field, caption, FieldKind::Combo, grid::kFieldSelectOnly);
+      std::vector<grid::ComboItem> items;
+      for (std::size_t i = 0; i < kIssuePriorities.size(); ++i)
+        items.push_back({kIssuePriorities[i].code, kIssuePriorities[i].text, kPriorityIcons[i]});
+      priority->SetItems(std::move(items));
+      priority->SetHeaderIcon(1019);
+      return priority;
+    }
+    case IssueColumnKind::Text:
+      if (field == "id")
+        return Plain(field, caption, FieldKind::Text,
+                     grid::kFieldRightJustified | grid::kFieldLeftTrimmed | (list ? grid::kFieldReadOnly : 0u));
+      if (field == "subject")
+        return std::make_unique<CBrowseFieldWithTooltip>("desc", true, field, caption, FieldKind::Text,
+                                                         list ? grid::kFieldStretch | grid::kFieldReadOnly : 0u,
+                                                         list ? 20 : 50);
+      return Plain(field, caption, FieldKind::Text);
+    case IssueColumnKind::Type: return std::make_unique<CKXTaskTypeField>(caption, list ? 10 : 14);
+    case IssueColumnKind::Assignee: return std::make_unique<CKXUserComboField>(setup.manager);
+    case IssueColumnKind::Document:
+      if (!setup.documentColumn) return nullptr;
+      return std::make_unique<CKXTaskDocumentField>(documents);
+    case IssueColumnKind::Date: return Plain(field, caption, FieldKind::Date);
+    case IssueColumnKind::Logical: return Plain(field, caption, FieldKind::Logical);
+    case IssueColumnKind::Memo: return std::make_unique<CTaskMemoField>(field, caption);
+    case IssueColumnKind::Status: return std::make_unique<CKXTaskStatusField>();
+    case IssueColumnKind::Number: return Plain(field, caption, FieldKind::Number);
+    case IssueColumnKind::DateTime:
+      if (field == "reminder") return std::make_unique<CKXTaskReminderField>();
+      return Plain(field, caption, FieldKind::DateTime);
+    case IssueColumnKind::User:
+      // The creator is read with the row; the others as they are shown.
+      return std::make_unique<CKXUserField>(setup.manager, field, caption,
+                                            field == "createdby" ? grid::kFieldReadOnly | grid::kFieldMustLoad : 0u);
+  }
+  return nullptr;
+}
+
 // Every column of the issue table, in the grid's order.
 void AddIssueColumns(grid::CBrowse& grid, const TaskBrowseSetup& setup, DATA4* documents) {
-  const bool list = setup.listMode;
-  auto priority = Plain("priority", "Priority", FieldKind::Combo, grid::kFieldSelectOnly);
-  priority->SetItems({{"2", "Low", 1005}, {"1", "Normal", 0}, {"0", "High", 1008}});
-  priority->SetHeaderIcon(1019);
-  grid.AddField(std::move(priority));
-  for (auto [field, caption] : {std::pair{"kxguid", "Id"}, {"fileid", "File Id"}, {"objectid", "Object Id"},
-                                {"objecttype", "Object Type"}, {"field", "Object Extra"}})
-    grid.AddField(Plain(field, caption, FieldKind::Text, grid::kFieldHidden));
-  grid.AddField(Plain("id", "Number", FieldKind::Text,
-                      grid::kFieldRightJustified | grid::kFieldLeftTrimmed | (list ? grid::kFieldReadOnly : 0u)));
-  grid.AddField(std::make_unique<CBrowseFieldWithTooltip>(
-      "desc", true, "subject", "Subject", FieldKind::Text,
-      list ? grid::kFieldStretch | grid::kFieldReadOnly : 0u, list ? 20 : 50));
-  grid.AddField(Plain("historycre", "History Created", FieldKind::Memo, grid::kFieldHidden));
-  grid.AddField(Plain("historycom", "History Completed", FieldKind::Memo, grid::kFieldHidden));
-  grid.AddField(std::make_unique<CKXTaskTypeField>("Type", list ? 10 : 14));
-  grid.AddField(std::make_unique<CKXUserComboField>(setup.manager));
-  if (setup.documentColumn) grid.AddField(std::make_unique<CKXTaskDocumentField>(documents));
-  grid.AddField(Plain("starton", "Start On", FieldKind::Date));
-  grid.AddField(Plain("dueon", "Due On", FieldKind::Date));
-  grid.AddField(Plain("archive", "Retain on Cleanup", FieldKind::Logical));
-  grid.AddField(Plain("roll", "Roll Forward", FieldKind::Logical));
-  grid.AddField(std::make_unique<CTaskMemoField>("desc", "Description"));
-  grid.AddField(std::make_unique<CKXTaskStatusField>());
-  grid.AddField(Plain("percent", "Percent Complete", FieldKind::Number));
-  grid.AddField(std::make_unique<CKXTaskReminderField>());
-  grid.AddField(std::make_unique<CTaskMemoField>("resolution", "Resolution"));
-  grid.AddField(Plain("cleared", "Cleared", FieldKind::Logical));
-  grid.AddField(std::make_unique<CKXUserField>(setup.manager, "createdby", "Created By",
-                                               grid::kFieldReadOnly | grid::kFieldMustLoad));
-  for (auto [field, caption] : {std::pair{"createdon", "Created On"}, {"modifiedon", "Modified On"},
-                                {"completeon", "Completed On"}, {"clearedon", "Cleared On"},
-                                {"kxdated", "Description Modified On"}, {"kxdater", "Resolution Modified On"}})
-    grid.AddField(Plain(field, caption, FieldKind::DateTime));
-  grid.AddField(std::make_unique<CKXUserField>(setup.manager, "clearedby", "Cleared By", 0));
-  grid.AddField(std::make_unique<CKXUserField>(setup.manager, "completeby", "Completed By", 0));
+  for (const IssueColumn& column : kIssueColumns) {
+    if (auto field = IssueField(column, setup, documents)) grid.AddField(std::move(field));
+  }
 }
 
 CODE4* SessionOf(const TaskBrowseSetup& setup) {
@@ -106,6 +129,7 @@ std::unique_ptr<CKXTaskCommandHandler> EquipTaskBrowse(grid::CBrowse& grid, Task
   grid.SetCallback(std::make_unique<CKXTaskCallback>(issues, &grid, setup.manager));
   grid.EnableGrouping(true);
   if (!setup.viewId.empty()) grid.SetProcessName("issues" + setup.viewId);
+  grid.SetExportTitle("Issues");
 
   if (setup.columns) grid.SetVisibleColumns(*setup.columns);
   if (setup.filter) control.ApplyFilter(custom::ExpandViewFilter(*setup.filter, custom::CurrentFilterContext()));

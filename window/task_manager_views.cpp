@@ -9,6 +9,7 @@
 #include "window/task_manager.h"
 #include "window/task_manager_texts.h"
 #include "window/view_editor_runner.h"
+#include "window/views_block_store.h"
 
 namespace {
 
@@ -38,10 +39,7 @@ void CKXTaskManager::DefaultCollection(host::CXMLValueCollection& collection) {
 }
 
 bool CKXTaskManager::StoreViews(bool shared, const platform::XmlDocument& block) {
-  if (custom::StoreViewsBlock(shared, block)) return true;
-  host::KXMessageBox(std::string(kViewsNotStoredMessage), host::MB_OK | host::MB_ICONEXCLAMATION,
-                     std::string(custom::kApplicationTitle));
-  return false;
+  return StoreViewsBlockOrWarn(shared, block);
 }
 
 const CKXTaskTabInfo* CKXTaskManager::FindView(int index, int shared) const {

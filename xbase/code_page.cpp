@@ -7,6 +7,7 @@
 #include <iconv.h>
 #include <optional>
 
+#include "platform/code_page.h"
 #include "xbase/error.h"
 
 namespace xbase {
@@ -35,18 +36,7 @@ constexpr CodePageEntry kCodePages[] = {
     {0x59, 1252}, {0x86, 737}, {0x87, 852}, {0x88, 857},
 };
 
-// The name iconv knows a page by.
-std::string IconvName(int number) {
-  switch (number) {
-    case 10000: return "MACINTOSH";
-    case 10007: return "MAC-CYRILLIC";
-    case 10029: return "MAC-CENTRALEUROPE";
-    case 10006: return "MACGREEK";
-    case 620: return "MAZOVIA";
-    case 895: return "KAMENICKY";
-    default: return "CP" + std::to_string(number);
-  }
-}
+using platform::IconvName;
 
 // Pages that iconv does not know are converted with a table of their upper
 // half (bytes 0x80 to 0xFF; the lower half is ASCII).
@@ -96,20 +86,7 @@ bool Supported(int number) {
   return false;
 }
 
-class Iconv {
- public:
-  Iconv(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {}
-  ~Iconv() {
-    if (Valid()) iconv_close(cd_);
-  }
-  Iconv(const Iconv&) = delete;
-  Iconv& operator=(const Iconv&) = delete;
-  bool Valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  iconv_t Get() const { return cd_; }
-
- private:
-  iconv_t cd_;
-};
+using platform::Iconv;
 
 // The table of a page iconv does not convert (and of the raw page, 0);
 // none for the others.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ole_calendar.h"
 #include "xbase/error.h"
 #include "xbase/expression.h"
 
@@ -89,9 +90,7 @@ std::string FormatDate(std::int64_t julian) {
   if (julian <= 0) return std::string(8, ' ');
   int y = 0, m = 0, d = 0;
   YmdFromJulian(julian, y, m, d);
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", y, m, d);
-  return std::string(buffer, 8);
+  return platform::calendar::FormatCcyymmdd(y, m, d);
 }
 
 namespace {

@@ -3,51 +3,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/ole_calendar.h"
 #include "xbase/expression.h"
 #include "xbase/expr_text.h"
-
-namespace xbase {
-
-namespace {
-
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
-}
-
-}  // namespace
-
-// Gregorian calendar to astronomical Julian day number (2000-01-01 is 2451545).
-std::int64_t JulianFromYmd(int year, int month, int day) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
-      day > DaysInMonth(year, month)) {
-    return 0;
-  }
-  const std::int64_t a = (14 - month) / 12;
-  const std::int64_t y = year + 4800 - a;
-  const std::int64_t m = month + 12 * a - 3;
-  return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
-}
-
-void YmdFromJulian(std::int64_t julian, int& year, int& month, int& day) {
-  if (julian < JulianFromYmd(1, 1, 1) || julian > JulianFromYmd(9999, 12, 31)) {
-    year = month = day = 0;
-    return;
-  }
-  const std::int64_t a = julian + 32044;
-  const std::int64_t b = (4 * a + 3) / 146097;
-  const std::int64_t c = a - 146097 * b / 4;
-  const std::int64_t d = (4 * c + 3) / 1461;
-  const std::int64_t e = c - 1461 * d / 4;
-  const std::int64_t m = (5 * e + 2) / 153;
-  day = static_cast<int>(e - (153 * m + 2) / 5 + 1);
-  month = static_cast<int>(m + 3 - 12 * (m / 10));
-  year = static_cast<int>(100 * b + d - 4800 + m / 10);
-}
-
-}  // namespace xbase
 
 namespace xbase::expr {
 namespace {
@@ -71,9 +29,7 @@ std::string DateToDtos(std::int64_t julian) {
   int y = 0, m = 0, d = 0;
   YmdFromJulian(julian, y, m, d);
   if (julian == 0 || y == 0) return std::string(8, ' ');
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
-  return buf;
+  return platform::calendar::FormatCcyymmdd(y, m, d);
 }
 
 std::string DateToDtoc(std::int64_t julian) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/ole_calendar.h"
 #include "xbase/error.h"
 #include "xbase/value.h"
 
@@ -124,7 +125,7 @@ class Expression {
 std::string QuoteString(std::string_view text);
 
 // Julian day number <-> calendar date; 0 for an invalid date.
-std::int64_t JulianFromYmd(int year, int month, int day);
-void YmdFromJulian(std::int64_t julian, int& year, int& month, int& day);
+using platform::calendar::JulianFromYmd;
+using platform::calendar::YmdFromJulian;
 
 }  // namespace xbase

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "app/client_file/schema.h"
+#include "store/client_file_schema.h"
 
 namespace bench {
 namespace {

@@ -25,7 +25,7 @@ int ExportToFile(CBrowse& grid, QWidget* parent, const std::string& path, bool w
     }
     return !progress.wasCanceled();
   };
-  ExportResult result = workbook ? ExportXlsx(grid, path, "Issues", step, error) : ExportCsv(grid, path, step, error);
+  ExportResult result = workbook ? ExportXlsx(grid, path, grid.GetExportTitle(), step, error) : ExportCsv(grid, path, step, error);
   progress.reset();
   return static_cast<int>(result);
 }

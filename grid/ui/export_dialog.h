@@ -12,7 +12,8 @@ class CBrowse;
 
 namespace grid::ui {
 
-// The title of the progress dialog and of the workbook's sheet.
+// The title of the progress dialog. The workbook's sheet takes the grid's
+// export title.
 inline constexpr const char* kExportTitle = "Quorvane Papyrel";
 inline constexpr const char* kExportProgressText = "Exporting to Excel...";
 

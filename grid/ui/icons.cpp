@@ -14,21 +14,10 @@ std::function<QIcon(int)>& Provider() {
   return provider;
 }
 
-// A small arrow or exclamation mark, drawn once: the grid's priority icons.
-QIcon Drawn(int id) {
+// A blank 16x16 image: the icon of an id that no one has handed in.
+QIcon Drawn(int) {
   QPixmap pixmap(16, 16);
   pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  if (id == 1005) {  // low: a blue arrow down
-    painter.setBrush(QColor(0x31, 0x6a, 0xc5));
-    painter.setPen(Qt::NoPen);
-    painter.drawPolygon(QPolygon({QPoint(4, 4), QPoint(12, 4), QPoint(8, 13)}));
-  } else if (id == 1008 || id == 1019) {  // high, and the priority header: a red "!"
-    painter.setPen(QPen(QColor(0xd0, 0x20, 0x20), 3));
-    painter.drawLine(8, 2, 8, 10);
-    painter.drawPoint(8, 14);
-  }
   return QIcon(pixmap);
 }
 

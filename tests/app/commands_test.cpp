@@ -7,7 +7,7 @@
 #include <set>
 #include <json/json.h>
 
-#include "app/client_file/schema.h"
+#include "store/client_file_schema.h"
 #include "app/client_session.h"
 #include "app/issue_list.h"
 #include "store/issue_record.h"

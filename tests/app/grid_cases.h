@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/client_file/schema.h"
+#include "store/client_file_schema.h"
 #include "platform/ini_file.h"
 #include "tests/app/client_fixture.h"
 #include "xbase/codebase.h"

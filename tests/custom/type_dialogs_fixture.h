@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/client_file/schema.h"
+#include "store/client_file_schema.h"
 #include "custom/type_dialog_texts.h"
 #include "custom/types_list.h"
 #include "host/main_frame.h"

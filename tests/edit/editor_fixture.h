@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/client_file/schema.h"
+#include "store/client_file_schema.h"
 #include "edit/task_edit.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/client_file/schema.h"
+#include "store/client_file_schema.h"
 #include "platform/date_time.h"
 #include "store/codebase_rowset.h"
 #include "xbase/table.h"

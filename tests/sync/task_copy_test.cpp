@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/client_file/schema.h"
+#include "store/client_file_schema.h"
 #include "client_files.h"
 #include "custom/issue_types.h"
 #include "custom/type_references.h"

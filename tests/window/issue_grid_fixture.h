@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/client_file/schema.h"
+#include "store/client_file_schema.h"
 #include "host/settings_collection.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"

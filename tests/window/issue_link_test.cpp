@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/client_file/schema.h"
+#include "store/client_file_schema.h"
 #include "tests/support/fake_frame.h"
 #include "tests/support/recording_services.h"
 #include "tests/support/temp_dir.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/client_file/schema.h"
+#include "store/client_file_schema.h"
 #include "store/issue_record.h"
 #include "tests/support/fake_frame.h"
 #include "tests/support/temp_dir.h"

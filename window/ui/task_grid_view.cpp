@@ -10,11 +10,13 @@
 #include "window/grid_colors.h"
 #include "window/task_command_ids.h"
 #include "window/task_cust_env.h"
+#include "window/ui/issue_icons.h"
 #include "xbase/codebase.h"
 
 namespace window_ui {
 
 TaskGridView::TaskGridView(grid::CBrowse& grid, QWidget* parent) : grid::ui::GridView(grid, parent) {
+  InstallIssueIcons();
   ApplyIssueColors();
   ApplyColumnWidths();
   // Delete Issue's shortcut, as the grid's menus show it (New Issue's,

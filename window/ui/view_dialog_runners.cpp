@@ -1,19 +1,14 @@
 #include "window/ui/view_dialog_runners.h"
 
-#include <QDate>
-
-#include "custom/issue_types.h"
 #include "custom/ui/view_edit_dialog.h"
 #include "custom/ui/view_value_editors.h"
 #include "custom/ui/views_dialog.h"
 #include "custom/view_edit.h"
 #include "custom/views.h"
 #include "custom/views_dialog.h"
-#include "host/host_services.h"
-#include "window/task_document_field.h"
 #include "window/task_manager.h"
-#include "window/task_manager_texts.h"
-#include "xbase/codebase.h"
+#include "window/view_filter_source.h"
+#include "window/views_block_store.h"
 
 namespace window_ui {
 
@@ -38,10 +33,7 @@ class ViewsDialogHost : public custom::IssueViewsHost {
     return dialog.exec() == QDialog::Accepted;
   }
   bool StoreBlock(bool shared, const platform::XmlDocument& block) override {
-    if (custom::StoreViewsBlock(shared, block)) return true;
-    host::KXMessageBox(std::string(task_manager_text::kViewsNotStoredMessage),
-                       host::MB_OK | host::MB_ICONEXCLAMATION, std::string(custom::kApplicationTitle));
-    return false;
+    return StoreViewsBlockOrWarn(shared, block);
   }
   void ResetSortGrouping(int index, bool shared) override { manager_.ResetSortGrouping(index, shared ? 1 : 0); }
 
@@ -52,18 +44,7 @@ class ViewsDialogHost : public custom::IssueViewsHost {
 
 }  // namespace
 
-custom::ViewFilterModel MakeFilterModel(CKXTaskManager& manager) {
-  host::CXMLValueCollection catalogue;
-  catalogue.SetDocument(custom::FetchViewsBlock(true));
-  std::vector<custom::FilterDocument> documents;
-  DATA4* table = manager.GetCodeBase() ? d4data(manager.GetCodeBase(), "SH") : nullptr;
-  for (const CKXTaskDocumentField::Choice& choice : CKXTaskDocumentField::Choices(table)) {
-    if (!choice.kxguid.empty()) documents.push_back({choice.kxguid, choice.Text()});
-  }
-  const double today = static_cast<double>(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
-  return custom::ViewFilterModel(custom::ListIssueTypes(catalogue), custom::CurrentFilterUsers(),
-                                 std::move(documents), today);
-}
+custom::ViewFilterModel MakeFilterModel(CKXTaskManager& manager) { return MakeViewFilterModel(manager); }
 
 std::optional<ViewEditResult> QtViewEditorRunner::Run(host::CXMLValueCollection& sharedViews,
                                                       host::CXMLValueCollection& personalViews, int index,

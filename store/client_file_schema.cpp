@@ -1,4 +1,4 @@
-#include "app/client_file/schema.h"
+#include "store/client_file_schema.h"
 
 #include <stdexcept>
 
