@@ -61,7 +61,10 @@ Side WalkSide(CodeBaseRowset::Rowset& rowset, double lastSync) {
       if (!deleted) ++side.withoutIdentifier;
       continue;
     }
-    if (side.groups.empty() || side.groups.back().guid != guid) side.groups.push_back(Group{std::move(guid)});
+    if (side.groups.empty() || side.groups.back().guid != guid) {
+      side.groups.emplace_back();
+      side.groups.back().guid = std::move(guid);
+    }
     Group& group = side.groups.back();
     if (group.any == 0) group.any = record;
     if (deleted) continue;
