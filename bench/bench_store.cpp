@@ -33,6 +33,7 @@ const std::string& TableOf(std::uint64_t rows) {
   if (it != built.end()) return it->second;
   std::string path = Folder().File("issues" + std::to_string(rows) + "ts.dbf");
   CODE4 c4;
+  c4.durability = xbase::Durability::Off;  // data made once, outside the timing
   bench::CreateIssueTable(c4, path, rows, false);
   return built.emplace(rows, path).first->second;
 }

@@ -89,6 +89,7 @@ const SyncTables& SyncTablesOf(std::uint64_t rows) {
   const std::string tag = std::to_string(rows);
   SyncTables t{Folder().File("master" + tag + "ts.dbf"), Folder().File("copy" + tag + "ts.dbf")};
   CODE4 c4;
+  c4.durability = xbase::Durability::Off;  // data made once, outside the timing
   bench::CreateIssueTable(c4, t.master, rows, false);
   CopyTable(t.master, t.copy);
   {
@@ -116,6 +117,7 @@ const std::string& SourceClientFileOf(std::uint64_t rows) {
   if (it != built.end()) return it->second;
   const std::string base = Folder().File("source" + std::to_string(rows));
   CODE4 c4;
+  c4.durability = xbase::Durability::Off;  // data made once, outside the timing
   std::string why = app::CreateClientFileTables(c4, base);
   if (!why.empty()) throw std::runtime_error(why);
   fs::remove(base + "ts.dbf");
@@ -236,6 +238,7 @@ void BM_EngineRecordCopy(benchmark::State& state) {
     state.PauseTiming();
     RemoveClientFile(destination);
     CODE4 c4;
+    c4.durability = xbase::Durability::Off;  // plain engine appends, each left to the system's cache
     std::string why = app::CreateClientFileTables(c4, destination);
     if (!why.empty()) {
       state.SkipWithError(why.c_str());

@@ -43,72 +43,62 @@ void ThrowOnError(CodeBaseRowset::Rowset& rowset) {
   }
 }
 
+// One record of a side, as the walk in record order met it.
+struct Entry {
+  std::string guid;
+  long record = 0;
+  bool deleted = false;
+  double created = 0.0;
+};
+
+// Reads every record of the side's table once, in record order (long
+// sequential reads), then orders them as its `T1` tag does: by key, equal
+// keys by record number. A table without the tag holds nothing to match.
 Side WalkSide(CodeBaseRowset::Rowset& rowset, double lastSync) {
   Side side;
   DATA4* table = rowset.GetTable();
   if (table == nullptr) return side;
-  TAG4* tag = d4tag(table, "T1");
   FIELD4* guidField = d4field(table, "kxguid");
-  if (tag == nullptr || guidField == nullptr) return side;
+  if (d4tag(table, "T1") == nullptr || guidField == nullptr) return side;
   FIELD4* created = d4field(table, "createdon");
-  d4tag_select(table, tag);
-  std::vector<std::pair<long, bool>> toStamp;  // records whose stamp a non-character field holds
+  const bool textStamp = created == nullptr || f4type(created) == 'C';
+  d4tag_select(table, nullptr);
+  std::vector<Entry> entries;
+  entries.reserve(static_cast<std::size_t>(std::max(0L, d4reccount(table))));
   for (int rc = d4top(table); rc == r4success && !d4eof(table); rc = d4skip(table, 1)) {
-    const long record = d4recno(table);
-    const bool deleted = d4deleted(table) != 0;
-    std::string guid(text::TrimRight(f4str(guidField)));
-    if (guid.empty()) {
-      if (!deleted) ++side.withoutIdentifier;
+    Entry entry;
+    entry.record = d4recno(table);
+    entry.deleted = d4deleted(table) != 0;
+    entry.guid = std::string(text::TrimRight(f4str(guidField)));
+    if (entry.guid.empty()) {
+      if (!entry.deleted) ++side.withoutIdentifier;
       continue;
     }
-    if (side.groups.empty() || side.groups.back().guid != guid) {
-      side.groups.emplace_back();
-      side.groups.back().guid = std::move(guid);
-    }
-    Group& group = side.groups.back();
-    if (group.any == 0) group.any = record;
-    if (deleted) continue;
-    if (group.live == 0) group.live = record;
-    group.liveRecords.push_back(record);
-    if (created != nullptr && f4type(created) != 'C') {
-      toStamp.emplace_back(record, false);
-      continue;
-    }
-    const double stamp = CreatedOn(rowset, created, record);
-    group.liveNew = group.liveNew || stamp > lastSync;
-    group.liveOld = group.liveOld || stamp < lastSync;
+    if (!entry.deleted && textStamp) entry.created = CreatedOn(rowset, created, entry.record);
+    entries.push_back(std::move(entry));
   }
   ThrowOnError(rowset);
-  if (!toStamp.empty()) {
+  if (!textStamp) {
     // Rare: a table whose creation stamp is not a text; read through the rowset.
-    for (Group& group : side.groups) {
-      for (long record : group.liveRecords) {
-        const double stamp = CreatedOn(rowset, created, record);
-        group.liveNew = group.liveNew || stamp > lastSync;
-        group.liveOld = group.liveOld || stamp < lastSync;
-      }
+    for (Entry& entry : entries) {
+      if (!entry.deleted) entry.created = CreatedOn(rowset, created, entry.record);
     }
   }
-  // The tag orders its keys so already; a key expression other than the
-  // plain field could order them otherwise, and the merge below needs them
-  // in one order.
-  const auto less = [](const Group& a, const Group& b) { return CompareKeys(a.guid, b.guid) < 0; };
-  if (!std::is_sorted(side.groups.begin(), side.groups.end(), less)) {
-    std::stable_sort(side.groups.begin(), side.groups.end(), less);
-    // Equal identifiers that the tag did not keep together become one group.
-    std::vector<Group> merged;
-    for (Group& group : side.groups) {
-      if (merged.empty() || merged.back().guid != group.guid) {
-        merged.push_back(std::move(group));
-        continue;
-      }
-      Group& into = merged.back();
-      if (into.live == 0) into.live = group.live;
-      into.liveNew = into.liveNew || group.liveNew;
-      into.liveOld = into.liveOld || group.liveOld;
-      into.liveRecords.insert(into.liveRecords.end(), group.liveRecords.begin(), group.liveRecords.end());
+  // Stable: equal keys stay in record order, as the tag keeps them.
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return CompareKeys(a.guid, b.guid) < 0; });
+  for (Entry& entry : entries) {
+    if (side.groups.empty() || side.groups.back().guid != entry.guid) {
+      side.groups.emplace_back();
+      side.groups.back().guid = std::move(entry.guid);
     }
-    side.groups = std::move(merged);
+    Group& group = side.groups.back();
+    if (group.any == 0) group.any = entry.record;
+    if (entry.deleted) continue;
+    if (group.live == 0) group.live = entry.record;
+    group.liveRecords.push_back(entry.record);
+    group.liveNew = group.liveNew || entry.created > lastSync;
+    group.liveOld = group.liveOld || entry.created < lastSync;
   }
   return side;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // Both issue tables of a synchronisation side by side, in one ordered pass
-// over their kxguid tags (`T1`): every identifier either side holds, with
-// the records that hold it on each side. The plan and the merge work from
-// this instead of seeking each issue of one table in the other.
+// in the order of their kxguid tags (`T1`): every identifier either side
+// holds, with the records that hold it on each side. The plan and the merge
+// work from this instead of seeking each issue of one table in the other.
+// Each table is read once in record order (long sequential reads) and its
+// identifiers put in the tag's order in memory; the two ordered lists are
+// then merged in one pass.
 //
 // A record with an empty kxguid cannot be matched; live ones are counted.
 // Deleted records (not yet packed away) are seen too: a copy's deleted
@@ -40,9 +43,10 @@ struct IssueJoin {
   int withoutIdentifier = 0;           // live records of either side with an empty kxguid
 };
 
-// Walks the `T1` tags of both rowsets' tables once each (a table without the
-// tag, or without a table, holds nothing). Moves the tables' handles, not the
-// rowsets' cursors. An engine error raises CDBException.
+// Reads both rowsets' tables once each (a table without the `T1` tag, or
+// without a table, holds nothing). Moves the tables' handles, not the
+// rowsets' cursors. The record numbers stay true only while nobody else
+// changes the tables (a sync holds them). An engine error raises CDBException.
 IssueJoin JoinIssues(CodeBaseRowset::Rowset& copy, CodeBaseRowset::Rowset& master, double lastSync);
 
 // Orders identifiers as the tag orders their blank-padded keys.
