@@ -75,9 +75,10 @@ void BM_StoreNextIssueNumber(benchmark::State& state) {
 void BM_StoreNextIssueNumberFresh(benchmark::State& state) {
   const auto rows = static_cast<std::uint64_t>(state.range(0));
   const std::string expected = std::to_string(rows + 1);
+  const std::string& path = TableOf(rows);  // made before the timing, when no benchmark made it yet
   std::string number;
   for (auto _ : state) {
-    OpenTable table(TableOf(rows));
+    OpenTable table(path);
     number = GetNextIssueNumber(table.get(), nullptr);
     benchmark::DoNotOptimize(number);
   }
