@@ -58,6 +58,10 @@ bool Prepare(const RowWordOptions& options, std::ostream& err, Prepared& prepare
     Fail(err, error);
     return false;
   }
+  // The numbers are looked up under one read lock (calls lock one by one
+  // when it cannot be had).
+  const xbase::ReadBatch read(prepared.session->Issues());
+  error4set(&prepared.session->CodeBase(), 0);
   for (const std::string& number : options.numbers) {
     const IssueNumberLookup found = FindIssueByNumber(prepared.session->Issues(), number);
     if (found.record > 0) {

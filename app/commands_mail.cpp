@@ -15,6 +15,7 @@
 #include "window/send_mail.h"
 #include "window/task_manager.h"
 #include "users/user_text.h"
+#include "xbase/codebase.h"
 
 namespace app {
 namespace {
@@ -94,6 +95,12 @@ std::string WithNewlines(const std::string& text) {
 int ShowIssueCommand(const IssueMailOptions& options, std::ostream& out, std::ostream& err) {
   auto found = FindIssue(options, err);
   if (!found) return 1;
+  // One read lock on each table for the issue's fields and its document,
+  // instead of one per field; a lock that cannot be had leaves the calls
+  // locking one by one.
+  const xbase::ReadBatch issueRead(found->issues->GetTable());
+  const xbase::ReadBatch documentRead(found->documents->GetTable());
+  error4set(&found->session->CodeBase(), 0);
   const RowsetIssueRow row(*found->issues, found->documents.get());
   const std::string text = GetIssueText(row, found->session->TaskManager().GetClientName());
   out << WithNewlines(MakeMailMessage(kIssueMailSubject, text.c_str()).body);

@@ -13,6 +13,7 @@
 #include "bench/support/issue_rows.h"
 #include "bench/support/memory_probe.h"
 #include "bench/support/ratio_report.h"
+#include "bench/support/sqlite_peers.h"
 #include "bench/support/temp_folder.h"
 #include "store/codebase_rowset.h"
 #include "store/reference_number.h"
@@ -32,6 +33,7 @@ const std::string& TableOf(std::uint64_t rows) {
   if (it != built.end()) return it->second;
   std::string path = Folder().File("issues" + std::to_string(rows) + "ts.dbf");
   CODE4 c4;
+  c4.durability = xbase::Durability::Off;  // data made once, outside the timing
   bench::CreateIssueTable(c4, path, rows, false);
   return built.emplace(rows, path).first->second;
 }
@@ -73,13 +75,32 @@ void BM_StoreNextIssueNumber(benchmark::State& state) {
 void BM_StoreNextIssueNumberFresh(benchmark::State& state) {
   const auto rows = static_cast<std::uint64_t>(state.range(0));
   const std::string expected = std::to_string(rows + 1);
+  const std::string& path = TableOf(rows);  // made before the timing, when no benchmark made it yet
   std::string number;
   for (auto _ : state) {
-    OpenTable table(TableOf(rows));
+    OpenTable table(path);
     number = GetNextIssueNumber(table.get(), nullptr);
     benchmark::DoNotOptimize(number);
   }
   if (number != expected) state.SkipWithError(("the next number was '" + number + "'").c_str());
+}
+
+// SQLite's answer to the same question in a fresh connection: the largest
+// reference number as a number, over a table without an index on it.
+void BM_SqliteMaxIdFresh(benchmark::State& state) {
+  const auto rows = static_cast<std::uint64_t>(state.range(0));
+  static std::map<std::uint64_t, std::string> built;
+  std::string& path = built[rows];
+  if (path.empty()) {
+    path = Folder().File("issues" + std::to_string(rows) + ".sqlite");
+    bench::CreateCopySource(path, rows);
+  }
+  long long largest = 0;
+  for (auto _ : state) {
+    largest = bench::MaxIdFresh(path);
+    benchmark::DoNotOptimize(largest);
+  }
+  if (largest != static_cast<long long>(rows)) state.SkipWithError("the largest number is wrong");
 }
 
 // New issues one after another in one process: the number, then the issue
@@ -205,6 +226,7 @@ constexpr int kLarge = 100'000;
 
 BENCHMARK(BM_StoreNextIssueNumber)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreNextIssueNumberFresh)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteMaxIdFresh)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreNewIssueLoop)->Arg(kLarge)->Iterations(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineIdWalk)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreRowsetWalk)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
@@ -227,6 +249,10 @@ int main(int argc, char** argv) {
            0.0, ""},
           {"GetNextIssueNumber in a fresh process / engine id walk, 100k", "BM_StoreNextIssueNumberFresh" + large,
            "BM_EngineIdWalk" + large, 0.0, ""},
+          {"GetNextIssueNumber in a fresh process / SQLite MAX(CAST(id AS INTEGER)), 100k",
+           "BM_StoreNextIssueNumberFresh" + large, "BM_SqliteMaxIdFresh" + large, 1.0, ""},
+          {"GetNextIssueNumber in a fresh process / SQLite MAX(CAST(id AS INTEGER)), 10k",
+           "BM_StoreNextIssueNumberFresh" + small, "BM_SqliteMaxIdFresh" + small, 0.0, ""},
           {"rowset walk heap peak, 100k / 10k", "BM_StoreRowsetWalk" + large, "BM_StoreRowsetWalk" + small, 0.0,
            "peak_heap"},
       });

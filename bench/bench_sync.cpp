@@ -15,6 +15,7 @@
 #include "bench/support/issue_rows.h"
 #include "bench/support/memory_probe.h"
 #include "bench/support/ratio_report.h"
+#include "bench/support/sqlite_peers.h"
 #include "bench/support/temp_folder.h"
 #include "platform/date_time.h"
 #include "sync/task_copy.h"
@@ -88,6 +89,7 @@ const SyncTables& SyncTablesOf(std::uint64_t rows) {
   const std::string tag = std::to_string(rows);
   SyncTables t{Folder().File("master" + tag + "ts.dbf"), Folder().File("copy" + tag + "ts.dbf")};
   CODE4 c4;
+  c4.durability = xbase::Durability::Off;  // data made once, outside the timing
   bench::CreateIssueTable(c4, t.master, rows, false);
   CopyTable(t.master, t.copy);
   {
@@ -115,6 +117,7 @@ const std::string& SourceClientFileOf(std::uint64_t rows) {
   if (it != built.end()) return it->second;
   const std::string base = Folder().File("source" + std::to_string(rows));
   CODE4 c4;
+  c4.durability = xbase::Durability::Off;  // data made once, outside the timing
   std::string why = app::CreateClientFileTables(c4, base);
   if (!why.empty()) throw std::runtime_error(why);
   fs::remove(base + "ts.dbf");
@@ -235,6 +238,7 @@ void BM_EngineRecordCopy(benchmark::State& state) {
     state.PauseTiming();
     RemoveClientFile(destination);
     CODE4 c4;
+    c4.durability = xbase::Durability::Off;  // plain engine appends, each left to the system's cache
     std::string why = app::CreateClientFileTables(c4, destination);
     if (!why.empty()) {
       state.SkipWithError(why.c_str());
@@ -272,6 +276,57 @@ void BM_EngineRecordCopy(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(rows);
 }
 
+// --- SQLite peers -------------------------------------------------------------------------
+
+// The sync peer's pristine database for `rows`, built once per size.
+const std::string& SqliteSyncDatabaseOf(std::uint64_t rows) {
+  static std::map<std::uint64_t, std::string> built;
+  auto it = built.find(rows);
+  if (it != built.end()) return it->second;
+  const std::string path = Folder().File("sync-peer" + std::to_string(rows) + ".sqlite");
+  bench::CreateSyncPeerDatabase(path, rows, kChangedOn, kNewOn);
+  return built.emplace(rows, path).first->second;
+}
+
+// Both tables joined on kxguid, the changed groups written both ways, the
+// new issues added and the deleted ones removed, in one transaction.
+void BM_SqliteSync(benchmark::State& state) {
+  const auto rows = static_cast<std::uint64_t>(state.range(0));
+  const std::string& pristine = SqliteSyncDatabaseOf(rows);
+  const std::string work = Folder().File("sync-peer-work.sqlite");
+  long written = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::copy_file(pristine, work, fs::copy_options::overwrite_existing);
+    state.ResumeTiming();
+    written = bench::SyncPeer(work, kLastSync);
+  }
+  state.counters["rows_written"] = static_cast<double>(written);
+  state.counters["records"] = static_cast<double>(rows);
+}
+
+// INSERT INTO ... SELECT of every issue into an empty table with the indexes
+// of the client file's issue table (kxguid and id), in one transaction.
+void BM_SqliteCopy(benchmark::State& state) {
+  const auto rows = static_cast<std::uint64_t>(state.range(0));
+  static std::map<std::uint64_t, std::string> sources;
+  std::string& source = sources[rows];
+  if (source.empty()) {
+    source = Folder().File("copy-source" + std::to_string(rows) + ".sqlite");
+    bench::CreateCopySource(source, rows);
+  }
+  const std::string destination = Folder().File("copy-destination.sqlite");
+  long copied = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(destination);
+    state.ResumeTiming();
+    copied = bench::CopyPeer(source, destination);
+  }
+  if (copied != static_cast<long>(rows)) state.SkipWithError("not every issue was copied");
+  state.counters["records"] = static_cast<double>(rows);
+}
+
 constexpr int kSmall = 10'000;
 constexpr int kLarge = 100'000;
 
@@ -279,6 +334,8 @@ BENCHMARK(BM_Sync)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMi
 BENCHMARK(BM_EngineMatchWalk)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Copy)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineRecordCopy)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteSync)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteCopy)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -293,6 +350,10 @@ int main(int argc, char** argv) {
       {
           {"Sync growth, 100k / 10k", "BM_Sync" + large, "BM_Sync" + small, kNLogNGrowth, ""},
           {"Sync heap peak, 100k / 10k", "BM_Sync" + large, "BM_Sync" + small, 0.0, "peak_heap"},
+          {"Sync / SQLite merge peer, 100k", "BM_Sync" + large, "BM_SqliteSync" + large, 1.0, ""},
+          {"Sync / SQLite merge peer, 10k", "BM_Sync" + small, "BM_SqliteSync" + small, 0.0, ""},
+          {"Copy / SQLite INSERT INTO ... SELECT, 100k", "BM_Copy" + large, "BM_SqliteCopy" + large, 1.0, ""},
+          {"Copy / SQLite INSERT INTO ... SELECT, 10k", "BM_Copy" + small, "BM_SqliteCopy" + small, 0.0, ""},
           {"Sync / engine match walk, 100k", "BM_Sync" + large, "BM_EngineMatchWalk" + large, 0.0, ""},
           {"Sync / engine match walk, 10k", "BM_Sync" + small, "BM_EngineMatchWalk" + small, 0.0, ""},
           {"Copy growth, 100k / 10k", "BM_Copy" + large, "BM_Copy" + small, kNLogNGrowth, ""},

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "store/codebase_rowset.h"
+#include "sync/issue_join.h"
 
 namespace task_sync {
 
@@ -29,7 +30,10 @@ struct SyncPlan {
   int withoutIdentifier = 0;    // issues of either side with an empty kxguid, left alone
 };
 
-// Walks both tables (tag "T1" selected on each). Moves both cursors.
+// Walks both tables' "T1" tags side by side (JoinIssues). Moves the tables'
+// handles, not the rowsets' cursors.
 SyncPlan PlanSync(CodeBaseRowset::Rowset& copy, CodeBaseRowset::Rowset& master, double lastSync);
+// The same from a join already made (with the same last synchronisation).
+SyncPlan PlanSync(const IssueJoin& join);
 
 }  // namespace task_sync

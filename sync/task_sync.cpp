@@ -9,6 +9,7 @@
 #include "history/table_recorder.h"
 #include "store/codebase_rowset.h"
 #include "sync/field_pairs.h"
+#include "sync/issue_join.h"
 #include "sync/issue_merge.h"
 #include "sync/left_staging.h"
 #include "sync/rowset_batch.h"
@@ -43,30 +44,42 @@ bool SameFile(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, error) && !error;
 }
 
-// Merges what the plan allows, in place.
-void Merge(Rowset& copy, Rowset& master, const task_sync::SyncPlan& plan, TaskSyncResult& result) {
+// Merges what the plan allows, in place, going through the joined issues in
+// the copy's tag order: each copy issue finds its master record in the join,
+// with no seek.
+void Merge(Rowset& copy, Rowset& master, const task_sync::IssueJoin& join, const task_sync::SyncPlan& plan,
+           TaskSyncResult& result) {
   // Both tables change issue after issue: their writes are held and written
   // together at the end. A failed end fails the sync (CDBException).
   task_sync::RowsetWriteBatch copyWrites(copy);
   task_sync::RowsetWriteBatch masterWrites(master);
   const task_sync::FieldPairs fields = task_sync::MergedFields(copy, master);
-  for (copy.MoveFirst(); !copy.IsEOF(); copy.MoveNext()) {
-    const std::string guid = FieldText(copy, "kxguid");
-    if (guid.empty()) continue;
-    if (HasIssue(master, guid)) {
+  // The master's live record of each issue; an issue added to the master
+  // gets the record it was appended as.
+  std::vector<long> masterRecord(join.issues.size());
+  for (std::size_t i = 0; i < join.issues.size(); ++i) masterRecord[i] = join.issues[i].masterLive;
+  for (const task_sync::LiveRecord& live : join.copyLive) {
+    copy.SetBookmark(CodeBaseRowset::Bookmark(static_cast<std::uint32_t>(live.record)));
+    const long inMaster = masterRecord[live.issue];
+    if (inMaster != 0) {
+      master.SetBookmark(CodeBaseRowset::Bookmark(static_cast<std::uint32_t>(inMaster)));
       const task_sync::MergeOutcome outcome = task_sync::UpdateRowset(copy, master, fields);
       result.changedInCopy += outcome.changedA ? 1 : 0;
       result.changedInMaster += outcome.changedB ? 1 : 0;
       result.conflicts += (outcome.changedA && outcome.changedB) ? 1 : 0;
-    } else if (plan.added.count(guid) != 0) {
+    } else if (plan.added.count(join.issues[live.issue].guid) != 0) {
       task_sync::InsertRowset(copy, master);
+      masterRecord[live.issue] = master.GetRecordNumber();
       ++result.added;
     }
   }
-  for (master.MoveFirst(); !master.IsEOF(); master.MoveNext()) {
-    if (plan.deleted.count(FieldText(master, "kxguid")) == 0) continue;
-    master.Delete();
-    ++result.deleted;
+  if (!plan.deleted.empty()) {
+    for (const task_sync::LiveRecord& live : join.masterLive) {
+      if (plan.deleted.count(join.issues[live.issue].guid) == 0) continue;
+      master.SetBookmark(CodeBaseRowset::Bookmark(static_cast<std::uint32_t>(live.record)));
+      master.Delete();
+      ++result.deleted;
+    }
   }
   masterWrites.Finish();
   copyWrites.Finish();
@@ -101,7 +114,8 @@ TaskSyncResult TaskCopy::SyncIssues(CODE4* context, const std::string& copyTable
   // the plan and the merge, instead of one per record and field.
   const task_sync::RowsetReadBatch copyRead(copy);
   const task_sync::RowsetReadBatch masterRead(master);
-  const task_sync::SyncPlan plan = task_sync::PlanSync(copy, master, lastSync);
+  const task_sync::IssueJoin join = task_sync::JoinIssues(copy, master, lastSync);
+  const task_sync::SyncPlan plan = task_sync::PlanSync(join);
   result.withoutIdentifier = plan.withoutIdentifier;
   if (!plan.refusal.empty()) {
     result.refusal = plan.refusal;
@@ -109,7 +123,7 @@ TaskSyncResult TaskCopy::SyncIssues(CODE4* context, const std::string& copyTable
   }
   history::TableRecorder masterHistory(master.GetTable());
   history::TableRecorder copyHistory(copy.GetTable());
-  Merge(copy, master, plan, result);
+  Merge(copy, master, join, plan, result);
   masterHistory.Finish("sync", {}, copyTable);
   copyHistory.Finish("sync");
   for (const std::string& table : {copyTable, masterTable}) xbase::SyncTableFiles(table);  // on the disk whatever the setting
