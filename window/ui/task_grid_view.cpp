@@ -7,6 +7,7 @@
 #include "grid/commands.h"
 #include "grid/data_set.h"
 #include "grid/ui/grid_item_model.h"
+#include "grid/ui/menu_builder.h"
 #include "history/ui/issue_history_view.h"
 #include "host/host_services.h"
 #include "window/issue_restore.h"
@@ -169,6 +170,7 @@ void TaskGridView::contextMenuEvent(QContextMenuEvent* event) {
   // The grid's menu sets every item from its command as it opens; this one
   // is no grid command, so it is set after them.
   connect(&menu, &QMenu::aboutToShow, history, [history, enabled] { history->setEnabled(enabled); });
+  grid::ui::AssignAccelerators(menu);
   menu.exec(event->globalPos());
 }
 
