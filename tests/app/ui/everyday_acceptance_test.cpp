@@ -430,6 +430,7 @@ TEST_F(EverydayAcceptanceTest, DeletedIssuesRestoresAnIssueWithItsNumber) {
   ClickTab("all");
   const QString number = GridView().Model().IndexOf(5, ColumnOf("id")).data().toString().trimmed();
   ASSERT_EQ(Issues({"delete", base, number.toStdString(), "--yes", "--user", kUser}).status, 0);
+  FocusGrid();
   Keys(Qt::Key_F5);
   EXPECT_TRUE(Issue(number).isNull());
 
