@@ -19,6 +19,7 @@ namespace events {
 inline constexpr int kIssueCreatedEvent = 36;  // first save of a new issue
 inline constexpr int kIssueChangedEvent = 37;  // an existing issue saved with changes
 inline constexpr int kIssueDeletedEvent = 38;  // an issue deleted
+inline constexpr int kIssueRestoredEvent = 39;  // a deleted issue brought back (undo, Restore)
 
 inline constexpr std::uint64_t kIssueEventRecordSize = 280;
 

@@ -41,6 +41,7 @@ struct Entry {
 // Actions with a meaning of their own in the replay.
 inline constexpr const char* kActionNew = "new";
 inline constexpr const char* kActionDelete = "delete";
+inline constexpr const char* kActionRestore = "restore";  // a deleted issue brought back as it was
 inline constexpr const char* kActionBaseline = "baseline";
 inline constexpr const char* kActionBreak = "break";
 

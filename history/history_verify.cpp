@@ -127,6 +127,7 @@ VerifyReport VerifyHistory(DATA4* issues) {
       issue.deleted = true;
       continue;
     }
+    if (entry.action == kActionRestore) issue.deleted = false;
     for (const FieldChange& change : entry.changes) {
       auto known = issue.fields.find(change.field);
       const bool knows = known != issue.fields.end() || issue.complete;

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
   app::AddCopyWords(words);
   app::AddEditWords(words);
   app::AddGridWords(words);
+  app::AddRestoreWords(words);
   app::AddIssueTextWords(words);
   app::AddRepairWords(words);
   app::AddHistoryWords(words);

@@ -63,5 +63,6 @@ void AddIssueTextWords(WordRegistry& words);   // show, mail
 void AddRepairWords(WordRegistry& words);      // repair
 void AddHistoryWords(WordRegistry& words);     // history, verify
 void AddReviewWords(WordRegistry& words);      // search, report
+void AddRestoreWords(WordRegistry& words);     // deleted, restore
 
 }  // namespace app

@@ -169,6 +169,8 @@ void MainWindow::FillEditMenu() {
     if (target) target->RunCommand(id);
   });
   grid::ui::UpdateMenuStates(*editMenu_, [view](unsigned id) { return view->Grid().UpdateCommand(id); });
+  editMenu_->addSeparator();
+  view->AddUndoItems(*editMenu_);
   grid::ui::AssignAccelerators(*editMenu_);
 }
 

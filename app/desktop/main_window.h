@@ -101,6 +101,9 @@ class MainWindow : public QMainWindow {
   void UpdateCommandStates();
   // The window's state as it was kept for the open file and user.
   void RestoreState();
+  // Files what is remembered from now on under `user` (a Switch User): the
+  // state so far stays with the user before.
+  void RememberFor(const std::string& user);
   // View's tab keys and F5: next, previous and numbered tabs, refresh.
   void BuildViewMenu();
 

@@ -105,7 +105,11 @@ void MainWindow::OnSwitchUser() {
 
 bool MainWindow::SwitchUser(const QString& id) {
   std::string error;
+  const std::string before = model_.CurrentUser();
+  // The tabs rebuilt for the new user take that user's layouts.
+  for (MainWindow* window : FileWindows()) window->RememberFor(id.toStdString());
   if (!model_.SwitchUser(id.toStdString(), error)) {
+    for (MainWindow* window : FileWindows()) window->RememberFor(before);
     ShowError(error);
     return false;
   }

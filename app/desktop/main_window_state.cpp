@@ -29,6 +29,14 @@ void MainWindow::SaveState() {
   state_->Save(values);
 }
 
+void MainWindow::RememberFor(const std::string& user) {
+  if (!issues_ || !model_.IsOpen()) return;
+  SaveState();
+  auto state = std::make_unique<WindowState>(model_.BasePath(), user);
+  issues_->SetLayoutStore(state.get());
+  state_ = std::move(state);
+}
+
 void MainWindow::RestoreState() {
   if (!state_) return;
   const WindowStateValues values = state_->Load();

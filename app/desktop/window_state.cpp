@@ -73,10 +73,11 @@ std::optional<window_ui::TabLayout> WindowState::LoadLayout(const std::string& v
   QSettings settings(FilePath(), QSettings::IniFormat);
   settings.beginGroup(group_);
   settings.beginGroup("view-" + HexKey(viewId));
-  if (!settings.contains("widths") && !settings.contains("columns")) return std::nullopt;
+  if (!settings.contains("widths") && !settings.contains("columns") && !settings.contains("sort")) return std::nullopt;
   window_ui::TabLayout layout;
   layout.columns = settings.value("columns").toString().toStdString();
   layout.widths = ParseWidths(settings.value("widths").toString());
+  layout.sort = settings.value("sort").toString().toStdString();
   return layout;
 }
 
@@ -86,6 +87,8 @@ void WindowState::SaveLayout(const std::string& viewId, const window_ui::TabLayo
   settings.beginGroup("view-" + HexKey(viewId));
   settings.setValue("columns", QString::fromStdString(layout.columns));
   settings.setValue("widths", WidthsText(layout.widths));
+  if (layout.sort.empty()) settings.remove("sort");
+  else settings.setValue("sort", QString::fromStdString(layout.sort));
 }
 
 }  // namespace app::desktop

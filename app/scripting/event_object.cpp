@@ -85,6 +85,7 @@ std::string EventName(int code) {
     case events::kIssueCreatedEvent: return "issue-created";
     case events::kIssueChangedEvent: return "issue-changed";
     case events::kIssueDeletedEvent: return "issue-deleted";
+    case events::kIssueRestoredEvent: return "issue-restored";
     default: return {};
   }
 }

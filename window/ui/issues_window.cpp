@@ -227,7 +227,10 @@ std::unique_ptr<QMenu> IssuesWindow::MakeContextMenu(const QPoint& position) {
       manager_.DeleteView(view.index, view.shared);
       Refresh();
     })->setEnabled(changeable);
-    menu->addAction("&Reset Sort and Grouping", this, [this, view] { manager_.ResetSortGrouping(view.index, view.shared); });
+    menu->addAction("&Reset Sort and Grouping", this, [this, view] {
+      KeepSort(view.id, {});
+      manager_.ResetSortGrouping(view.index, view.shared);
+    });
     menu->addAction("&Save View", this, &IssuesWindow::SaveCurrentView)->setEnabled(changeable);
     menu->addSeparator();
   }

@@ -86,6 +86,8 @@ class IssuesWindow : public QWidget {
   // Gives a tab's grid view the user's layout and follows their changes to it.
   void Watch(TaskGridView& view);
   void KeepLayout(TaskGridView& view, bool columnsChanged);
+  // Keeps (or, empty, forgets) the header sort of a view for the user.
+  void KeepSort(const std::string& viewId, const std::string& sort);
 
   CKXTaskManager& manager_;
   QTabBar* tabs_;

@@ -50,8 +50,19 @@ bool IssuesWindow::SaveCurrentView() {
   const bool saved = manager_.SetViewValue(view.index, view.shared, custom::kViewSortKey, grid->Grid().GetSortFields()) &&
                      manager_.SetViewValue(view.index, view.shared, custom::kViewColumnsKey,
                                            grid->Grid().GetVisibleColumns());
-  if (saved) KeepLayout(*grid, false);
+  if (saved) {
+    KeepLayout(*grid, false);
+    KeepSort(view.id, {});  // the view holds it now
+  }
   return saved;
+}
+
+void IssuesWindow::KeepSort(const std::string& viewId, const std::string& sort) {
+  if (!layouts_ || viewId.empty()) return;
+  TabLayout layout = layouts_->LoadLayout(viewId).value_or(TabLayout{});
+  if (layout.sort == sort) return;
+  layout.sort = sort;
+  layouts_->SaveLayout(viewId, layout);
 }
 
 void IssuesWindow::SetLayoutStore(TabLayoutStore* store) {
@@ -69,6 +80,13 @@ void IssuesWindow::Watch(TaskGridView& view) {
         view.Grid().Refresh();
       }
       view.SetUserWidths(layout->widths);
+      // The sort a header click chose, as the user left it.
+      if (!layout->sort.empty() && layout->sort != view.Grid().GetSortFields()) {
+        view.Grid().ClearSortColumns();
+        view.Grid().SetSortFields(layout->sort);
+        view.Grid().Refresh();
+        view.SyncFromGrid();
+      }
     }
   }
   if (view.property("layoutWatched").toBool()) return;
@@ -77,7 +95,10 @@ void IssuesWindow::Watch(TaskGridView& view) {
   TaskGridView* target = &view;
   connect(&view, &grid::ui::GridView::ColumnsChangedByUser, this, [this, target] { KeepLayout(*target, true); });
   connect(&view, &grid::ui::GridView::WidthsChangedByUser, this, [this, target] { KeepLayout(*target, false); });
-  connect(&view, &grid::ui::GridView::SortChangedByUser, this, &IssuesWindow::LayoutChanged);
+  connect(&view, &grid::ui::GridView::SortChangedByUser, this, [this, target] {
+    KeepSort(target->property("viewId").toString().toStdString(), target->Grid().GetSortFields());
+    emit LayoutChanged();
+  });
 }
 
 void IssuesWindow::KeepLayout(TaskGridView& view, bool columnsChanged) {

@@ -13,6 +13,8 @@ namespace window_ui {
 struct TabLayout {
   std::string columns;                // a column list ("id;subject;"); empty: the view's own
   std::map<std::string, int> widths;  // pixels, by field name
+  std::string sort;                   // the sort a header click chose ("subject;-1;"), kept
+                                      // until Save View or a reset; empty: the view's own
 };
 
 class TabLayoutStore {

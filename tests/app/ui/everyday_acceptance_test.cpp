@@ -13,6 +13,8 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QToolBar>
+#include <QPushButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,18 @@ class EverydayAcceptanceTest : public testing_support::DesktopFixture {
     for (long row = 0; row < GridView().Grid().GetRowCount(); ++row)
       values.push_back(GridView().Model().IndexOf(row, column).data().toString().toStdString());
     return values;
+  }
+  // The issue numbered `number` as papyrel-issues lists it; null when none.
+  Json::Value Issue(const QString& number) {
+    for (const Json::Value& issue : ListIssues(".t."))
+      if (QString::fromStdString(issue["id"].asString()).trimmed() == number) return issue;
+    return Json::Value();
+  }
+  int HistoryEntries(const QString& number) {
+    const auto shown = Issues({"history", base, number.toStdString(), "--format", "json"});
+    Json::Value entries;
+    std::istringstream(shown.out) >> entries;
+    return static_cast<int>(entries.size());
   }
   static std::vector<edit_ui::TaskEditDialog*> Editors() {
     std::vector<edit_ui::TaskEditDialog*> shown;
@@ -360,8 +374,117 @@ TEST_F(EverydayAcceptanceTest, CtrlZBringsADeletedIssueBackWithItsNumber) {
   const auto check = app_test::RunProgram(std::string(PAPYREL_BINARY_DIR) + "/xbase/cli/papyrel-dbf",
                                           {"check", base + "ts.dbf"}, scratch.path().string());
   EXPECT_EQ(check.status, 0) << check.out << check.err;
+  // The event log says it is back.
+  bool logged = false;
+  for (const Json::Value& line : Events())
+    logged = logged || (line["name"].asString() == "issue-restored" && line["number"].asString() == number.toStdString());
+  EXPECT_TRUE(logged) << "an issue-restored line for " << number.toStdString();
   // Nothing more to bring back.
-  EXPECT_FALSE(GridView().UndoDelete());
+  EXPECT_FALSE(GridView().Undo());
+}
+
+// Ctrl+Z after Complete, Clear (both from the Edit menu) and a cell typed in:
+// the issue's earlier value is stored again, as an edit of the cell stores
+// it, with an entry of its own in the issue's history.
+TEST_F(EverydayAcceptanceTest, CtrlZUndoesAGridEditCompleteAndClear) {
+  struct Case {
+    const char* what;
+    const char* field;  // as papyrel-issues list shows it
+  };
+  const Case cases[] = {{"Complete", "status"}, {"Clear", "cleared"}, {"cell", "subject"}};
+  ClickTab("all");
+  long position = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++position;
+    const QString number = GridView().Model().IndexOf(position, ColumnOf("id")).data().toString().trimmed();
+    const Json::Value before = Issue(number);
+    if (std::string(c.what) == "cell") {
+      QTest::mouseClick(GridView().viewport(), Qt::LeftButton, {}, RowPoint(position, ColumnOf("subject")));
+      FocusGrid();
+      Keys(Qt::Key_F2);
+      Keys(Qt::CTRL | Qt::Key_A);
+      Type("Typed over by the test");
+      Keys(Qt::Key_Return);
+    } else {
+      QTest::mouseClick(GridView().viewport(), Qt::LeftButton, {}, RowPoint(position));
+      QMenu* edit = ClickMenuBar("Edit");
+      ASSERT_NE(edit, nullptr);
+      ClickMenuItem(*edit, c.what);
+    }
+    QApplication::processEvents();
+    ASSERT_NE(Issue(number)[c.field], before[c.field]) << "the change was made";
+    const int entries = HistoryEntries(number);
+
+    FocusGrid();
+    Keys(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(Issue(number)[c.field], before[c.field]) << "the undo wrote the earlier value back";
+    EXPECT_EQ(HistoryEntries(number), entries + 1) << "the undo has an entry of its own";
+  }
+  EXPECT_FALSE(GridView().Undo()) << "each change was undone once";
+}
+
+// Deleted Issues (the row's context menu) lists the deleted issues and
+// Restore brings the chosen one back with its number; the tables stay sound.
+TEST_F(EverydayAcceptanceTest, DeletedIssuesRestoresAnIssueWithItsNumber) {
+  ClickTab("all");
+  const QString number = GridView().Model().IndexOf(5, ColumnOf("id")).data().toString().trimmed();
+  ASSERT_EQ(Issues({"delete", base, number.toStdString(), "--yes", "--user", kUser}).status, 0);
+  FocusGrid();
+  Keys(Qt::Key_F5);
+  EXPECT_TRUE(Issue(number).isNull());
+
+  int listed = -1;
+  testing_support::UiStep restore([&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || dialog->objectName() != "deletedIssuesDialog" || !dialog->isVisible()) return false;
+    auto* list = dialog->findChild<QTreeWidget*>("deletedIssuesList");
+    listed = list->topLevelItemCount();
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (list->topLevelItem(i)->text(0) == number) list->setCurrentItem(list->topLevelItem(i));
+    QTest::mouseClick(dialog->findChild<QPushButton*>("restoreButton"), Qt::LeftButton);
+    dialog->reject();
+    return true;
+  });
+  PopupMenuChoice choice({"Deleted Issues..."});
+  const QPoint point = RowPoint(1);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, point, GridView().viewport()->mapToGlobal(point));
+  QApplication::sendEvent(GridView().viewport(), &event);
+  ASSERT_TRUE(choice.Chosen());
+  ASSERT_TRUE(restore.Done());
+  EXPECT_EQ(listed, 1);
+  EXPECT_EQ(Issue(number)["id"].asString(), number.toStdString()) << "back with its number";
+  EXPECT_EQ(Issues({"deleted", base, "--user", kUser}).out, "") << "nothing left to restore";
+  const auto check = app_test::RunProgram(std::string(PAPYREL_BINARY_DIR) + "/xbase/cli/papyrel-dbf",
+                                          {"check", base + "ts.dbf"}, scratch.path().string());
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
+
+// A header click's sort is the user's own across restarts until Save View
+// stores it in the view; after Switch User what is kept goes to the new user.
+TEST_F(EverydayAcceptanceTest, HeaderSortIsKeptAcrossRestartsAndLayoutsFollowSwitchUser) {
+  ClickTab("all");
+  const std::string viewSort = GridView().Grid().GetSortFields();
+  ClickHeader(ColumnOf("subject"));
+  const std::string sort = GridView().Grid().GetSortFields();
+  ASSERT_NE(sort, viewSort);
+  CloseAndReopen();
+  ClickTab("all");
+  EXPECT_EQ(GridView().Grid().GetSortFields(), sort) << "kept as the user's own";
+  EXPECT_EQ(GridView().header()->sortIndicatorSection(), ColumnOf("subject"));
+  QMenu* view = ClickMenuBar("View");
+  ASSERT_NE(view, nullptr);
+  ClickMenuItem(*view, "Save View");
+  EXPECT_EQ(app::desktop::WindowState(base, kUser).LoadLayout("all").value_or(window_ui::TabLayout{}).sort, "")
+      << "the view holds it now";
+
+  ASSERT_TRUE(Window().SwitchUser("jdoe"));
+  const std::string id = Window().Issues()->CurrentViewId();
+  ASSERT_FALSE(id.empty());
+  ClickHeader(ColumnOf("id"));
+  const std::string jdoes = GridView().Grid().GetSortFields();
+  EXPECT_EQ(app::desktop::WindowState(base, "jdoe").LoadLayout(id).value_or(window_ui::TabLayout{}).sort, jdoes);
+  EXPECT_NE(app::desktop::WindowState(base, kUser).LoadLayout(id).value_or(window_ui::TabLayout{}).sort, jdoes);
 }
 
 TEST_F(EverydayAcceptanceTest, TitleUserNameAndToolbarIcons) {
