@@ -778,6 +778,13 @@ void Table::Zap() {
   WriteScope scope(*this, WriteKind::Whole);
   WriteHeld();
   SyncMark();
+  // The count of none on the device before the records are cut: the cut
+  // and the end-of-file byte may reach it in any order.
+  if (durability_ == Durability::Full) {
+    const std::uint8_t none[4] = {0, 0, 0, 0};
+    dbf_->File().WriteThrough(4, none, sizeof none);
+    dbf_->File().Sync();
+  }
   dbf_->SetRecordCount(0);
   // No record points into the memo file on the device before it is cut.
   if (memo_ && durability_ == Durability::Full) dbf_->File().Sync();
