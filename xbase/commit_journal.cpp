@@ -248,7 +248,9 @@ void CommitJournal::Reset() {
     FindEnd(end_ < kHeaderSize ? kHeaderSize : end_);
     if (end_ == kHeaderSize && header.start == StartIdentity()) return;  // no records
   }
-  generation_ = (readable ? header.generation : generation_) + 1;
+  // Over a damaged header: a generation no record left in the file can have.
+  generation_ = readable ? header.generation + 1
+                         : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   std::string head(kMagic, sizeof kMagic);
   Put(head, generation_, 8);
   head += StartIdentity();
