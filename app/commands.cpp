@@ -320,6 +320,7 @@ int CopyCommand(const CopyOptions& options, std::ostream& out, std::ostream& err
     if (!result.ok) return Fail(err, "cannot copy from " + options.source + " to " + options.destination);
     for (const std::string& line : DescribeCopyResult(result)) out << line << '\n';
     if (viewsNotified) out << "Views changed: open Issues windows of " << options.destination << " reload their tabs.\n";
+    if (!result.syncFailure.empty()) return Fail(err, "copy made, but " + result.syncFailure);
   } catch (const task_sync::TablesBusy& busy) {
     return Busy(err, busy);
   } catch (const std::exception& e) {
@@ -398,6 +399,7 @@ int SyncCommand(const SyncOptions& options, std::ostream& out, std::ostream& err
   if (!result.ok) return Fail(err, "cannot open the issue tables of " + options.copy + " and " + options.master);
   out << "Synchronised " << options.copy << " with " << options.master << ".\n";
   for (const std::string& line : DescribeSyncResult(result)) out << line << '\n';
+  if (!result.syncFailure.empty()) return Fail(err, "synchronised, but " + result.syncFailure);
   return 0;
 }
 

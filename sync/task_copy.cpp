@@ -88,7 +88,11 @@ TaskCopyResult TaskCopy::Copy(CODE4* context, const std::string& source, const s
     result.viewsChanged =
         task_sync::CopyTypesAndViews(context, source, to, userRecordNumber, userRecordType, options, result);
   }
-  for (const std::string& table : held) xbase::SyncTableFiles(table);  // on the disk whatever the setting
+  for (const std::string& table : held) {  // on the disk whatever the setting
+    if (!xbase::SyncTableFiles(table) && result.syncFailure.empty()) {
+      result.syncFailure = "cannot put " + table + " on the disk";
+    }
+  }
   if (result.viewsChanged) NotifyHost(context, kViewsChangedNotification, 0);
   return result;
 }

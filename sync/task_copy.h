@@ -95,6 +95,9 @@ struct TaskCopyResult {
   int viewsRemoved = 0;
   int viewsExisting = 0;       // already in the destination and not overwritten
   bool viewsChanged = false;  // the host was notified (code 65)
+  // A table whose writes could not be put on the disk at the end (the copy
+  // is made, but a power cut could undo it); empty when all were.
+  std::string syncFailure;
 
   // Items left out that the user should hear about: annotations whose
   // values exceed the destination's field widths, types kept because they
@@ -112,6 +115,9 @@ struct TaskSyncResult {
   int deleted = 0;          // issues deleted from the master because the copy deleted them
   int conflicts = 0;        // issues that took values in both directions (changed on both sides)
   int withoutIdentifier = 0;  // issues of either side without a kxguid, left alone
+  // A table whose writes could not be put on the disk at the end (the sync
+  // is made, but a power cut could undo it); empty when all were.
+  std::string syncFailure;
 };
 
 // The result as lines for a person to read.

@@ -126,7 +126,11 @@ TaskSyncResult TaskCopy::SyncIssues(CODE4* context, const std::string& copyTable
   Merge(copy, master, join, plan, result);
   masterHistory.Finish("sync", {}, copyTable);
   copyHistory.Finish("sync");
-  for (const std::string& table : {copyTable, masterTable}) xbase::SyncTableFiles(table);  // on the disk whatever the setting
+  for (const std::string& table : {copyTable, masterTable}) {  // on the disk whatever the setting
+    if (!xbase::SyncTableFiles(table) && result.syncFailure.empty()) {
+      result.syncFailure = "cannot put " + table + " on the disk";
+    }
+  }
   result.ok = true;
   return result;
 }

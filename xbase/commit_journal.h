@@ -1,15 +1,30 @@
 #pragma once
-// The redo journal of a durable commit (docs/xbase.md, "Durable commits"):
-// before a commit writes anything over the table or its memo file, it puts
-// the bytes it is about to write, tagged with the change mark's tag, in
-// <table>.dbj and syncs it with the mark; once the change is on the disk
-// the journal is removed. A power cut can then tear a record or a memo
-// half-written; the next open, finding the mark set, writes the journal's
-// bytes again, so the change is there whole.
+// The redo journal of durable commits (docs/xbase.md, "Durable commits").
+//
+// A commit appends one record to <table>.dbj with the bytes it is about to
+// write over the memo file, the table and the index, and syncs the journal:
+// once that sync returns the change is durable. The files themselves are
+// written right after (so every reader, other xBase programs included, sees
+// the change at once), but not synced; a checkpoint syncs them later, under
+// the commit lock, and starts a new generation of the journal, after which
+// the earlier records no longer count.
+//
+// The journal's header carries the identity of the system start it was
+// begun in. Records of the current start need no replay: what a commit
+// wrote is in the system's cache even when its process was killed. Records
+// of an earlier start may not be on the device in the files (a power cut or
+// a system crash); the next writer writes them again, in order, before
+// anything else.
+//
+// Layout: a 32-byte header ("PJ2", the generation, the start's identity),
+// then records: "PR" and a flags byte, the generation, the record's own
+// offset, its length, the runs (file, offset, length, bytes), and an FNV-1a
+// hash of everything before it. A record of another generation, at another
+// offset or with a wrong hash ends the journal: records are only appended,
+// and a new generation is begun over old ones.
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +33,7 @@ namespace xbase {
 class BlockFile;
 
 struct JournalRun {
-  enum File : std::uint8_t { Table = 0, Memo = 1 };
+  enum File : std::uint8_t { Table = 0, Memo = 1, Index = 2 };
   File file = Table;
   std::uint64_t offset = 0;
   std::string bytes;
@@ -27,12 +42,57 @@ struct JournalRun {
 // t.dbf -> t.dbj (T.DBF -> T.DBJ).
 std::string JournalPath(const std::string& tablePath);
 
-// Writes the journal at `path` (created anew) and returns the open file; the
-// caller syncs it and its folder. Throws Error(kErrWrite).
-std::unique_ptr<BlockFile> WriteJournal(const std::string& path, std::uint16_t tag, const std::vector<JournalRun>& runs);
+// Where the header keeps the system start's identity (16 bytes): a copy of
+// the files made after a power cut can have it cleared to stand for a start
+// that is over.
+constexpr std::uint64_t kJournalStartOffset = 12;
+constexpr std::size_t kJournalStartBytes = 16;
 
-// The runs of a whole journal written under `tag`; nullopt when there is no
-// journal, it is cut short or damaged, or it belongs to another change.
-std::optional<std::vector<JournalRun>> ReadJournal(const std::string& path, std::uint16_t tag);
+class CommitJournal {
+ public:
+  explicit CommitJournal(std::string tablePath);
+  ~CommitJournal();
+  CommitJournal(const CommitJournal&) = delete;
+  CommitJournal& operator=(const CommitJournal&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // Appends a record of `runs` and puts it on the device (with the folder's
+  // entry when the journal is new). Under the commit lock only. Throws
+  // Error(kErrWrite); nothing counts of a record that could not be synced.
+  void Append(const std::vector<JournalRun>& runs);
+  // Takes back the record Append wrote last: its commit could not write the
+  // files. Throws Error(kErrWrite).
+  void TakeBack();
+  // Bytes of records since the generation began, as far as this process
+  // knows (it counts its own appends and what it found).
+  std::uint64_t Pending() const { return end_ > kHeaderSize ? end_ - kHeaderSize : 0; }
+  // Whether the journal holds records of an earlier system start.
+  bool FromEarlierStart();
+  // The records of the current generation, in order.
+  std::vector<std::vector<JournalRun>> Records();
+  // Begins a new generation (the records so far no longer count) and puts
+  // the header on the device. Nothing when there are no records. The files
+  // the records were written to must be on the device first.
+  void Reset();
+
+ private:
+  static constexpr std::uint64_t kHeaderSize = 32;
+  struct Header {
+    std::uint64_t generation = 0;
+    std::string start;
+  };
+  bool OpenIfThere();
+  bool ReadHeader(Header& header);
+  // Moves end_ past the valid records of the generation from `from` on.
+  void FindEnd(std::uint64_t from);
+  std::string StartIdentity();
+
+  std::string path_;
+  std::unique_ptr<BlockFile> file_;
+  std::uint64_t generation_ = 0;
+  std::uint64_t end_ = 0;         // where the next record goes
+  std::uint64_t lastRecord_ = 0;  // where Append wrote its last record
+  std::string start_;             // this system start's identity
+};
 
 }  // namespace xbase

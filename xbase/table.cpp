@@ -113,6 +113,7 @@ Table::~Table() {
   try {
     batchDepth_ = 0;
     Settle();
+    CheckpointAtClose();
   } catch (const Error&) {
     // Closing cannot report; EndBatch and every change outside a batch
     // already wrote or reported what they changed. What a failed write left
@@ -145,6 +146,9 @@ std::shared_ptr<Table> Table::Open(const std::string& path, std::chrono::millise
   }
   std::shared_ptr<Table> table(new Table(path));
   table->lockTimeout_ = lockTimeout;
+  // Commits of a system start that is over may be in the journal only: they
+  // are written again before anything is read (table_commit.cpp).
+  ReplayJournalOfEarlierStart(path, lockTimeout);
   // Another program may extend the file just after it counted its new
   // record in the header: a count past the file's end is read again a few
   // times, with the locks let go in between, before the table is taken for
@@ -561,122 +565,6 @@ void Table::WriteHeld() {
   if (writeDepth_ == 0 && unitOpen_) EndUnit();
 }
 
-void Table::CommitHeld() {
-  std::size_t held = 0;
-  for (BlockFile* file : FilesInWriteOrder()) held += file->HeldBytes();
-  if (held == 0) return;
-  BlockFile* memo = memo_ ? &memo_->File() : nullptr;
-  BlockFile& dbf = dbf_->File();
-  // 1. The journal of what is about to be written over the memo file and
-  //    the table, with the change mark and the counter the unit wrote when
-  //    it began. Once these are on the device, a power cut at any later
-  //    moment leaves the mark set, and the next open writes the journal
-  //    again (a record or memo torn half-way is whole again) and rebuilds
-  //    the index. Without an index the mark's tag does not tell one change
-  //    from the next, and there is no journal: memo blocks then go first.
-  const std::string journalPath = JournalPath(path_);
-  std::unique_ptr<BlockFile> journal;
-  // A journal whose change wrote nothing over the files yet is not needed:
-  // it goes, rather than stay beside the table after a failure.
-  auto dropJournal = [&] {
-    journal.reset();
-    std::error_code ec;
-    std::filesystem::remove(journalPath, ec);
-  };
-  if (cdx_) {
-    std::vector<JournalRun> runs;
-    if (memo) {
-      for (auto& [offset, bytes] : memo->HeldRuns()) runs.push_back({JournalRun::Memo, offset, std::move(bytes)});
-    }
-    for (auto& [offset, bytes] : dbf.HeldRuns()) runs.push_back({JournalRun::Table, offset, std::move(bytes)});
-    try {
-      journal = WriteJournal(journalPath, dbf_->ChangeMarkTag(), runs);
-    } catch (const Error&) {
-      dropJournal();
-      throw;
-    }
-  } else if (memo && memo->HeldBytes() > 0) {
-    memo->FlushWrites();
-    SyncFiles({memo});
-  }
-  std::vector<BlockFile*> first;
-  if (journal) first.push_back(journal.get());
-  if (!markSynced_) {
-    first.push_back(&dbf);
-    if (cdx_) first.push_back(&cdx_->File());
-  }
-  try {
-    SyncFiles(first, journal ? journalPath : std::string());  // the journal's name too
-  } catch (const Error&) {
-    if (journal) dropJournal();
-    throw;
-  }
-  markSynced_ = true;
-  // 2. The memo blocks, the records and the index pages: first what makes
-  //    the files grow, which a full disk refuses before anything is written
-  //    over them (the journal then goes; recovery drops what was added),
-  //    then the rest.
-  try {
-    if (memo) memo->FlushGrowth();
-    dbf.FlushGrowth();
-    if (cdx_) cdx_->File().FlushGrowth();
-  } catch (const Error&) {
-    if (journal) dropJournal();
-    throw;
-  }
-  if (memo) memo->FlushWrites();
-  dbf.FlushWritesFrom(Header().headerLength);
-  if (cdx_) cdx_->File().FlushWrites();
-  std::vector<BlockFile*> second{&dbf};
-  if (cdx_) second.push_back(&cdx_->File());
-  if (memo && (journal || unsynced_)) second.push_back(memo);
-  SyncFiles(second);
-  // 3. The table header that counts new records, once they are there (a
-  //    count past the file's end would keep the table from opening). Then
-  //    the change is committed; clearing the mark needs no sync: a mark left
-  //    set only makes the next open write the journal again and rebuild the
-  //    index.
-  if (dbf.HeldBytes() > 0) {
-    dbf.FlushWrites();
-    SyncFiles({&dbf});
-  }
-  if (moved_) SyncFolderOf(path_);
-  unsynced_ = moved_ = false;
-  // Committed: the journal is not needed any more (left by a power cut, it
-  // would only write the same bytes again).
-  if (journal) dropJournal();
-  for (BlockFile* file : FilesInWriteOrder()) HoldIfInBatch(*file);
-}
-
-void Table::ReplayJournal(std::uint16_t tag) {
-  if (!cdx_) return;
-  const std::optional<std::vector<JournalRun>> runs = ReadJournal(JournalPath(path_), tag);
-  if (!runs) {
-    // None, cut short (its change wrote nothing), or of an earlier change.
-    std::error_code ec;
-    std::filesystem::remove(JournalPath(path_), ec);
-    return;
-  }
-  for (const JournalRun& run : *runs) {
-    if (run.file == JournalRun::Memo && !memo_) continue;
-    BlockFile& file = run.file == JournalRun::Memo ? memo_->File() : dbf_->File();
-    file.WriteThrough(run.offset, run.bytes.data(), run.bytes.size());
-  }
-  if (durability_ == Durability::Full) SyncFiles({&dbf_->File(), memo_ ? &memo_->File() : nullptr});
-  dbf_->Reload();
-  if (memo_) memo_->Reload();
-  std::error_code ec;
-  std::filesystem::remove(JournalPath(path_), ec);
-}
-
-void Table::SyncMark() {
-  if (durability_ != Durability::Full || markSynced_) return;
-  std::vector<BlockFile*> files{&dbf_->File()};
-  if (cdx_) files.push_back(&cdx_->File());
-  SyncFiles(files);
-  markSynced_ = true;
-}
-
 void Table::Settle() {
   std::size_t held = 0;
   bool holding = false;
@@ -890,6 +778,13 @@ void Table::Zap() {
   WriteScope scope(*this, WriteKind::Whole);
   WriteHeld();
   SyncMark();
+  // The count of none on the device before the records are cut: the cut
+  // and the end-of-file byte may reach it in any order.
+  if (durability_ == Durability::Full) {
+    const std::uint8_t none[4] = {0, 0, 0, 0};
+    dbf_->File().WriteThrough(4, none, sizeof none);
+    dbf_->File().Sync();
+  }
   dbf_->SetRecordCount(0);
   // No record points into the memo file on the device before it is cut.
   if (memo_ && durability_ == Durability::Full) dbf_->File().Sync();

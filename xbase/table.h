@@ -27,6 +27,7 @@ namespace xbase {
 
 struct FieldDef;
 struct TagDef;
+class CommitJournal;
 
 // Memo texts of a record not yet written (code-page bytes by field index).
 using PendingMemos = std::map<int, std::string>;
@@ -122,6 +123,16 @@ class Table : public ExprScope {
   bool InBatch() const { return batchDepth_ > 0; }
   // Writes what a batch holds so far; the batch goes on.
   void FlushBatch() { WriteHeld(); }
+
+  // --- Checkpoints (table_commit.cpp) ---
+  // A durable commit of a table with an index is on the device once its
+  // journal record is; the files are written at once and synced by a
+  // checkpoint: when the journal passes kCheckpointBytes, before pack,
+  // zap or a rebuilt index, when the table closes, or here. Checkpoint
+  // waits for the commit lock (Error kErrLock past the lock timeout) and
+  // throws Error(kErrWrite) when a file cannot be synced.
+  static constexpr std::uint64_t kCheckpointBytes = std::uint64_t(1) << 20;
+  void Checkpoint();
 
   // --- Tags (in the index's directory order, which is by name) ---
   std::size_t TagCount() const { return tags_.size(); }
@@ -260,9 +271,14 @@ class Table : public ExprScope {
   // Puts the change mark and the counter on the device before a durable
   // change writes past them directly (recovery, a rebuilt index, zap).
   void SyncMark();
-  // Writes again what the journal of the change cut short under `tag` holds
-  // (commit_journal.h); nothing when there is no such journal.
-  void ReplayJournal(std::uint16_t tag);
+  // A durable commit of a table with an index (table_commit.cpp): the
+  // journal record on the device, then the files written, not synced.
+  void CommitThroughJournal();
+  // Puts the files on the device and begins a new generation of the
+  // journal. Under the commit lock.
+  void CheckpointFiles();
+  // At close, when this process's commits are in the journal only.
+  void CheckpointAtClose();
   // Holds the writes of a file opened (or reopened after pack or reindex)
   // while a batch is under way.
   void HoldIfInBatch(BlockFile& file);
@@ -332,6 +348,10 @@ class Table : public ExprScope {
   // device, and whether something was written that no sync covers yet
   // (recovery, pack) or a file was moved.
   bool markSynced_ = false;
+  // The redo journal (opened at the first durable commit), and whether this
+  // process appended to it since its last checkpoint.
+  std::unique_ptr<CommitJournal> journal_;
+  bool journalWritten_ = false;
   bool unsynced_ = false;
   bool moved_ = false;
   CountedLock headerLock_{lock_bytes::kHeader, 1};
@@ -388,6 +408,13 @@ std::string FindFileIgnoringCase(const std::string& path);
 // table (by its `version` byte) prefers. Empty when there is neither.
 std::pair<std::string, MemoFormat> FindMemoFile(const std::string& path, const std::string& fptPath,
                                                 std::uint8_t version);
+// Writes again, over the table at `dbfPath`, its memo file and its index,
+// the records its commit journal holds of a system start that is over
+// (commit_journal.h), under the table's header and index locks; puts them on
+// the device, begins the journal again and sets the change mark, so that the
+// next writer mends the rest as after a kill. Nothing when there are none or
+// the files cannot be written. Throws Error(kErrLock) past `timeout`.
+void ReplayJournalOfEarlierStart(const std::string& dbfPath, std::chrono::milliseconds timeout);
 // `path` with its last three characters replaced by `extension` (three letters).
 std::string SiblingPath(const std::string& path, std::string_view extension);
 

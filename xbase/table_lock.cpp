@@ -187,7 +187,6 @@ void Table::BeginWrite(WriteKind kind, std::uint32_t recno) {
       // recovery the counter may be on the device without the new tag.)
       if (dbf_->ChangeMark() && (!cdx_ || dbf_->ChangeMarkTag() == 0 || dbf_->ChangeMarkTag() == MarkTag(before) ||
                                  dbf_->ChangeMarkTag() == MarkTag(before - 1))) {
-        ReplayJournal(dbf_->ChangeMarkTag());  // a durable commit cut short is completed
         dbf_->SetChangeMark(true, tag);  // recovery cut short is taken up again
         Recover();
       }

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "xbase/commit_journal.h"
 #include "xbase/write_log.h"
 
 namespace crash_simulator {
@@ -98,11 +99,17 @@ class Disk {
     return checked;
   }
 
-  // Writes a picture into an empty folder.
+  // Writes a picture into an empty folder. The system starts again after a
+  // power cut: a commit journal's start identity is cleared, as one of a
+  // start that is over.
   static void Materialize(const Picture& picture, const fs::path& folder) {
     fs::remove_all(folder);
     fs::create_directories(folder);
-    for (const auto& [name, bytes] : picture) {
+    for (const auto& [name, original] : picture) {
+      std::string bytes = original;
+      if (IsJournal(name) && bytes.size() >= xbase::kJournalStartOffset + xbase::kJournalStartBytes) {
+        bytes.replace(xbase::kJournalStartOffset, xbase::kJournalStartBytes, xbase::kJournalStartBytes, '\0');
+      }
       std::ofstream(folder / name, std::ios::binary | std::ios::trunc) << bytes;
     }
   }
@@ -120,6 +127,10 @@ class Disk {
     std::string bytes;
     std::string name, target;  // Create: name; Rename: name -> target
   };
+
+  static bool IsJournal(const std::string& name) {
+    return name.size() > 4 && xbase::JournalPath(name) == name;
+  }
 
   bool Inside(const std::string& path) const {
     return fs::path(path).parent_path().lexically_normal() == folder_.lexically_normal() ||

@@ -71,10 +71,15 @@ std::vector<std::string> Missing(const std::set<std::string>& wanted, const std:
 }
 
 // Every file name under `folder`, sub-folders included.
+// The files of a folder, but a table's commit journal (`.dbj`): it stays
+// beside a table that was committed to, and holds records until a
+// checkpoint, which a killed writer never reaches (docs/xbase.md).
 std::set<std::string> FileNames(const std::string& folder) {
   std::set<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.path().extension() == ".dbj") continue;
     names.insert(fs::relative(entry.path(), folder).string());
+  }
   return names;
 }
 

@@ -249,6 +249,10 @@ Step Pack() {
           }};
 }
 
+Step Zap() {
+  return {"zap", [](DATA4* d4) { d4zap(d4); }, [](State& s) { s.clear(); }};
+}
+
 TEST(CrashSimulator, Append) {
   RunScenario({AppendRows(101, 1, 30), AppendRows(102, 5, 200), AppendRows(107, 1, 2000)});
 }
@@ -270,5 +274,7 @@ TEST(CrashSimulator, MemoThatGrows) {
 }
 
 TEST(CrashSimulator, Pack) { RunScenario({Delete({1, 3, 5, 7, 9}), Pack(), AppendRows(201, 1, 50)}); }
+
+TEST(CrashSimulator, Zap) { RunScenario({EditName(3, "renamed before the zap"), Zap(), AppendRows(301, 2, 60)}); }
 
 }  // namespace

@@ -188,7 +188,10 @@ TEST(DbfDamage, FailedPackLeavesTheFilesAsTheyWere) {
   // that takes the index lock moves on, finished or not.
   EXPECT_EQ(WithoutChangeCounter(ReadAll(dir.File("t.cdx"))), WithoutChangeCounter(cdx));
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  // (The commit journal of the delete stays beside the table: not a leftover.)
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.path().extension() != ".dbj") names.push_back(entry.path().filename());
+  }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"t.cdx", "t.dbf", "t.fpt"}));
 }
