@@ -26,6 +26,7 @@
 #include "xbase/cdx_file.h"
 #include "xbase/durability.h"
 #include "xbase/expression.h"
+#include "xbase/table_def.h"
 
 // Results of positioning calls.
 enum : int {
@@ -68,22 +69,8 @@ int error4set(CODE4* c4, int code);
 // Clears the last error text.
 void error4clear_text(CODE4* c4);
 
-// Field and tag definitions for creating a table.
-namespace xbase {
-struct FieldDef {
-  std::string name;   // at most 10 characters
-  char type = 'C';    // C N F L D M
-  int length = 0;
-  int decimals = 0;
-};
-struct TagDef {
-  std::string name;
-  std::string expression;
-  std::string filter;
-  bool unique = false;
-  bool descending = false;
-};
-}  // namespace xbase
+// Field and tag definitions for creating a table: xbase::FieldDef and
+// xbase::TagDef (xbase/table_def.h).
 
 // --- Tables ----------------------------------------------------------------
 // Opens a table file (".dbf" is added when the name has no extension) with its

@@ -9,12 +9,12 @@
 #include <system_error>
 #include <thread>
 
-#include "xbase/codebase.h"
 #include "xbase/commit_journal.h"
 #include "xbase/dbf_field.h"
 #include "xbase/error.h"
 #include "xbase/expr_text.h"
 #include "xbase/index_key.h"
+#include "xbase/table_def.h"
 
 namespace xbase {
 namespace {

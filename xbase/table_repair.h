@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "xbase/codebase.h"
+#include "xbase/table_def.h"
 
 namespace xbase {
 
