@@ -8,9 +8,12 @@
 
 #include "platform/ole_calendar.h"
 #include "xbase/error.h"
-#include "xbase/expression.h"
 
 namespace xbase {
+
+using platform::calendar::JulianFromYmd;
+using platform::calendar::YmdFromJulian;
+
 namespace {
 
 std::string_view Trim(std::string_view s) {
