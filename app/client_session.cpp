@@ -7,12 +7,12 @@
 #include <cstdlib>
 
 #include "custom/filter_functions.h"
+#include "users/user_text.h"
 #include "window/task_manager.h"
 #include "window/task_manager_texts.h"
-#include "users/user_text.h"
-#include "xbase/code_page.h"
-#include "xbase/error.h"
-#include "xbase/file_io.h"
+#include "xbase/base/code_page.h"
+#include "xbase/base/error.h"
+#include "xbase/base/file_io.h"
 
 namespace app {
 

@@ -18,7 +18,7 @@
 
 #include "app/client_frame.h"
 #include "window/view_change_hooks.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 class CKXTaskManager;
 

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <ostream>
 
-#include "store/client_file_schema.h"
 #include "app/client_session.h"
 #include "app/client_views.h"
 #include "app/host_settings.h"
@@ -19,12 +18,13 @@
 #include "history/history_table.h"
 #include "platform/date_time.h"
 #include "platform/ini_file.h"
+#include "store/client_file_schema.h"
 #include "sync/copy_notifications.h"
 #include "sync/table_hold.h"
 #include "sync/task_copy.h"
 #include "users/user_text.h"
-#include "xbase/durability.h"
-#include "xbase/file_io.h"
+#include "xbase/base/file_io.h"
+#include "xbase/table/durability.h"
 
 namespace app {
 namespace {

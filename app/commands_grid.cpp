@@ -10,9 +10,9 @@
 #include "host/host_services.h"
 #include "store/issue_record.h"
 #include "store/reference_number.h"
-#include "window/task_row_commands.h"
 #include "users/user_text.h"
-#include "xbase/codebase.h"
+#include "window/task_row_commands.h"
+#include "xbase/codebase/codebase.h"
 
 namespace app {
 namespace {

@@ -9,13 +9,13 @@
 #include "store/codebase_bookmark.h"
 #include "store/codebase_rowset.h"
 #include "store/reference_number.h"
+#include "users/user_text.h"
 #include "window/issue_link.h"
 #include "window/issue_text.h"
 #include "window/rowset_issue_row.h"
 #include "window/send_mail.h"
 #include "window/task_manager.h"
-#include "users/user_text.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace app {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <ostream>
 
-#include "store/client_file_schema.h"
 #include "app/commands.h"
-#include "xbase/table.h"
-#include "xbase/table_repair.h"
+#include "store/client_file_schema.h"
+#include "xbase/table/table.h"
+#include "xbase/table/table_repair.h"
 
 namespace app {
 

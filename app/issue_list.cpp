@@ -21,7 +21,7 @@
 #include "users/assignee_display.h"
 #include "users/task_user_map.h"
 #include "users/user_text.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace app {
 namespace {

@@ -5,7 +5,7 @@
 #include "app/client_session.h"
 #include "store/issue_record.h"
 #include "store/rich_text.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace app {
 

@@ -7,9 +7,9 @@
 #include "platform/ascii_case.h"
 #include "platform/guid.h"
 #include "platform/profile.h"
-#include "window/task_manager.h"
 #include "users/task_user_map.h"
-#include "xbase/codebase.h"
+#include "window/task_manager.h"
+#include "xbase/codebase/codebase.h"
 
 namespace app {
 

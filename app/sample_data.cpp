@@ -19,8 +19,8 @@
 #include "users/initials.h"
 #include "users/task_user_map.h"
 #include "users/user_text.h"
-#include "xbase/codebase.h"
-#include "xbase/file_io.h"
+#include "xbase/base/file_io.h"
+#include "xbase/codebase/codebase.h"
 
 namespace app {
 namespace {

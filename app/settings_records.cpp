@@ -2,7 +2,7 @@
 
 #include "store/issue_record.h"
 #include "users/user_text.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace app {
 namespace {

@@ -24,7 +24,7 @@
 #include "grid/browse.h"
 #include "grid/codebase_data_set.h"
 #include "grid/ui/grid_view.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

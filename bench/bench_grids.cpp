@@ -27,7 +27,7 @@
 #include "window/task_browse_equip.h"
 #include "window/task_row_commands.h"
 #include "window/ui/task_grid_view.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

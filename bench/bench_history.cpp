@@ -16,7 +16,7 @@
 #include "bench/support/temp_folder.h"
 #include "history/history_table.h"
 #include "history/issue_snapshot.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

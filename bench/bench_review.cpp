@@ -21,7 +21,7 @@
 #include "bench/support/issue_rows.h"
 #include "bench/support/ratio_report.h"
 #include "bench/support/temp_folder.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

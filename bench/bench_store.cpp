@@ -17,7 +17,7 @@
 #include "bench/support/temp_folder.h"
 #include "store/codebase_rowset.h"
 #include "store/reference_number.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "store/client_file_schema.h"
 #include "bench/support/issue_rows.h"
 #include "bench/support/memory_probe.h"
 #include "bench/support/ratio_report.h"
 #include "bench/support/sqlite_peers.h"
 #include "bench/support/temp_folder.h"
 #include "platform/date_time.h"
+#include "store/client_file_schema.h"
 #include "sync/task_copy.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "bench/support/ratio_report.h"
 #include "bench/support/sqlite_issues.h"
 #include "bench/support/temp_folder.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

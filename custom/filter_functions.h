@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-#include "xbase/expression.h"
+#include "xbase/expr/expression.h"
 
 namespace custom {
 

@@ -6,8 +6,8 @@
 #include "custom/views.h"
 #include "host/main_frame.h"
 #include "platform/guid.h"
-#include "xbase/error.h"
-#include "xbase/expression.h"
+#include "xbase/base/error.h"
+#include "xbase/expr/expression.h"
 
 namespace custom {
 namespace {

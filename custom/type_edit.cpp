@@ -3,7 +3,7 @@
 #include "custom/text_compare.h"
 #include "custom/type_dialog_texts.h"
 #include "host/host_services.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace custom {
 namespace {

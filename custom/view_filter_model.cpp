@@ -9,9 +9,9 @@
 #include "host/host_services.h"
 #include "platform/date_time.h"
 #include "store/issue_codes.h"
-#include "users/user_directory.h"
 #include "users/task_user_map.h"
-#include "xbase/codebase.h"
+#include "users/user_directory.h"
+#include "xbase/codebase/codebase.h"
 
 namespace custom {
 namespace {

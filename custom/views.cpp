@@ -5,10 +5,10 @@
 #include <charconv>
 #include <set>
 
-#include "custom/text_compare.h"
 #include "custom/column_names.h"
+#include "custom/text_compare.h"
 #include "host/main_frame.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace custom {
 namespace {

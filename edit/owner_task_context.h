@@ -8,7 +8,7 @@
 
 #include "edit/task_edit_owner.h"
 #include "store/task_context.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 class OwnerTaskContext : public IssueTaskContext {
  public:

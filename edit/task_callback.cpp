@@ -1,6 +1,7 @@
 #include "edit/task_callback.h"
 
 #include "edit/edit_rights.h"
+#include "edit/open_editors.h"
 #include "edit/task_field_rules.h"
 #include "grid/browse.h"
 #include "history/history_table.h"
@@ -10,8 +11,7 @@
 #include "store/issue_record.h"
 #include "store/new_issue.h"
 #include "store/storage_error_text.h"
-#include "edit/open_editors.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 PreDeleteIssueHook gPreDeleteIssue = nullptr;
 

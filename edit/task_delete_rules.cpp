@@ -3,11 +3,11 @@
 #include <string>
 
 #include "edit/edit_rights.h"
+#include "edit/open_editors.h"
 #include "host/host_services.h"
 #include "host/main_frame.h"
 #include "store/issue_record.h"
-#include "edit/open_editors.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace delete_rules {
 namespace {

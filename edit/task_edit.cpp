@@ -23,7 +23,7 @@
 #include "store/reference_number.h"
 #include "users/task_user_map.h"
 #include "users/user_text.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 using namespace task_edit;
 using custom::TypeSection;

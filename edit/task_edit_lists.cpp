@@ -9,7 +9,7 @@
 #include "users/task_user_map.h"
 #include "users/user_directory.h"
 #include "users/user_text.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 using namespace task_edit;
 using user_text::EqualsNoCase;

@@ -12,7 +12,7 @@
 #include "store/issue_dates.h"
 #include "store/issue_record.h"
 #include "users/user_text.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 using namespace task_edit;
 using task_edit_text::CutToCharacters;

@@ -9,12 +9,12 @@
 #include <json/value.h>
 
 #include "custom/issue_types.h"
-#include "edit/task_edit.h"
 #include "edit/owner_task_context.h"
+#include "edit/task_edit.h"
 #include "events/issue_event_record.h"
 #include "events/issue_events.h"
-#include "host/host_services.h"
 #include "history/history_table.h"
+#include "host/host_services.h"
 #include "host/main_frame.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
@@ -26,7 +26,7 @@
 #include "store/storable_text.h"
 #include "store/storage_error_text.h"
 #include "users/user_text.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 using namespace task_edit;
 using custom::TypeSection;

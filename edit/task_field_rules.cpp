@@ -10,7 +10,7 @@
 #include "platform/date_time.h"
 #include "store/issue_record.h"
 #include "users/user_text.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace grid_rules {
 namespace {

@@ -8,7 +8,7 @@
 #include "store/issue_codes.h"
 #include "store/issue_record.h"
 #include "store/rich_text.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace events {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "events/issue_event_data.h"
 #include "store/codebase_rowset.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace events {
 namespace {

@@ -9,7 +9,7 @@
 #include "grid/data_set.h"
 #include "grid/record_clipboard.h"
 #include "platform/ascii_case.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace grid {
 

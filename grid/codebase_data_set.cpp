@@ -4,7 +4,7 @@
 
 #include "grid/callback.h"
 #include "platform/ascii_case.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace grid {
 

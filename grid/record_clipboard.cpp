@@ -6,7 +6,7 @@
 #include <json/json.h>
 
 #include "grid/data_set.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace grid {
 

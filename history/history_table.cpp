@@ -7,7 +7,7 @@
 #include <set>
 #include <system_error>
 
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace history {
 

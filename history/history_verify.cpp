@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace history {
 

@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "store/rich_text.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace history {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "history/history_table.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace history {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "store/db_exception.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 class AppendLock {
  public:

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "xbase/file_io.h"
+#include "xbase/base/file_io.h"
 
 namespace app {
 namespace {

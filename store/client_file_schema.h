@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace app {
 

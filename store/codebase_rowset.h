@@ -30,7 +30,7 @@
 #include "store/field_handle_cache.h"
 #include "store/memory_rowset.h"
 #include "store/virtual_rowset.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace CodeBaseRowset {
 

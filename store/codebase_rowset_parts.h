@@ -11,9 +11,9 @@
 
 #include "store/codebase_rowset.h"
 #include "store/text_trim.h"
-#include "xbase/code_page.h"
-#include "xbase/error.h"
-#include "xbase/expression.h"
+#include "xbase/base/code_page.h"
+#include "xbase/base/error.h"
+#include "xbase/expr/expression.h"
 
 namespace CodeBaseRowset {
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 class EngineErrorScope {
  public:

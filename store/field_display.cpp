@@ -7,8 +7,8 @@
 #include "store/issue_dates.h"
 #include "store/rich_text.h"
 #include "store/text_trim.h"
-#include "xbase/error.h"
-#include "xbase/expression.h"
+#include "xbase/base/error.h"
+#include "xbase/expr/expression.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace CodeBaseRowset {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "xbase/expression.h"
+#include "xbase/expr/expression.h"
 
 namespace filter_tokens {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "store/text_trim.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "store/reference_number.h"
 #include "store/text_trim.h"
 #include "store/type_catalogue.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "platform/profile.h"
 #include "store/issue_record.h"
 #include "store/text_trim.h"
-#include "xbase/codebase.h"
-#include "xbase/error.h"
-#include "xbase/expression.h"
+#include "xbase/base/error.h"
+#include "xbase/codebase/codebase.h"
+#include "xbase/expr/expression.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "xbase/code_page.h"
-#include "xbase/codebase.h"
-#include "xbase/error.h"
+#include "xbase/base/code_page.h"
+#include "xbase/base/error.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "sync/rowset_keys.h"
-#include "xbase/expression.h"
+#include "xbase/expr/expression.h"
 
 namespace task_sync {
 

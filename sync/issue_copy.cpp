@@ -8,7 +8,7 @@
 #include "sync/document_resolver.h"
 #include "sync/rowset_batch.h"
 #include "sync/rowset_keys.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace task_sync {
 namespace {

@@ -16,7 +16,7 @@
 #include "host/settings_collection.h"
 #include "store/codebase_rowset.h"
 #include "sync/rowset_keys.h"
-#include "xbase/expression.h"
+#include "xbase/expr/expression.h"
 
 namespace task_sync {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "store/codebase_rowset.h"
 #include "store/db_exception.h"
-#include "xbase/codebase.h"
-#include "xbase/error.h"
-#include "xbase/table.h"
+#include "xbase/base/error.h"
+#include "xbase/codebase/codebase.h"
+#include "xbase/table/table.h"
 
 namespace task_sync {
 namespace {

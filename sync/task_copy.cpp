@@ -10,7 +10,7 @@
 #include "sync/left_staging.h"
 #include "sync/settings_copy.h"
 #include "sync/table_hold.h"
-#include "xbase/durability.h"
+#include "xbase/table/durability.h"
 
 namespace {
 

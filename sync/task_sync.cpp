@@ -18,7 +18,7 @@
 #include "sync/sync_report.h"
 #include "sync/table_hold.h"
 #include "sync/task_copy.h"
-#include "xbase/durability.h"
+#include "xbase/table/durability.h"
 
 namespace {
 

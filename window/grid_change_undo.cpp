@@ -4,7 +4,7 @@
 
 #include "edit/task_callback.h"
 #include "grid/data_set.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace grid_undo {
 namespace {

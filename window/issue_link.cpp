@@ -3,10 +3,10 @@
 #include "host/host_services.h"
 #include "host/main_frame.h"
 #include "store/codebase_rowset.h"
-#include "window/text_cut.h"
 #include "users/user_text.h"
-#include "xbase/error.h"
-#include "xbase/expression.h"
+#include "window/text_cut.h"
+#include "xbase/base/error.h"
+#include "xbase/expr/expression.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "store/append_lock.h"
 #include "store/issue_record.h"
 #include "store/reference_number.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace issue_restore {
 namespace {

@@ -8,14 +8,14 @@
 #include "grid/data_set.h"
 #include "host/host_services.h"
 #include "store/issue_record.h"
+#include "users/user_text.h"
+#include "window/task_browse_shared.h"
 #include "window/task_command_ids.h"
 #include "window/task_cust_env.h"
-#include "window/task_browse_shared.h"
 #include "window/task_grid_host.h"
 #include "window/task_type_field.h"
 #include "window/task_user_field.h"
-#include "users/user_text.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "window/task_status_field.h"
 #include "window/task_type_field.h"
 #include "window/task_user_field.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "grid/data_set.h"
 #include "store/issue_record.h"
-#include "window/task_document_field_icons.h"
-#include "window/locale_sort_key.h"
 #include "users/user_text.h"
-#include "xbase/codebase.h"
+#include "window/locale_sort_key.h"
+#include "window/task_document_field_icons.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include "host/main_frame.h"
 #include "host/settings_collection.h"
 #include "platform/profile.h"
+#include "users/user_text.h"
 #include "window/color_chooser.h"
 #include "window/task_manager.h"
 #include "window/task_manager_texts.h"
 #include "window/type_dialog_runner.h"
-#include "users/user_text.h"
 #include "window/view_change_hooks.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "host/main_frame.h"
 #include "platform/guid.h"
 #include "store/codebase_rowset.h"
-#include "window/task_manager.h"
 #include "users/user_text.h"
-#include "xbase/codebase.h"
+#include "window/task_manager.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "store/issue_record.h"
 #include "store/rich_text.h"
 #include "users/user_text.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 std::optional<std::string> CBrowseFieldWithTooltip::HoverText(std::string_view text, long elapsedMs) const {
   if (text.empty() || elapsedMs < kHoverDelayMs) return std::nullopt;

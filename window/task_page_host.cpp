@@ -6,7 +6,7 @@
 #include "window/send_mail.h"
 #include "window/task_manager.h"
 #include "window/task_manager_texts.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "host/main_frame.h"
 #include "store/issue_record.h"
 #include "users/user_text.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace task_rows {
 namespace {

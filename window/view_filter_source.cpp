@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "window/task_document_field.h"
 #include "window/task_manager.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 custom::ViewFilterModel MakeViewFilterModel(CKXTaskManager& manager) {
   host::CXMLValueCollection catalogue;

@@ -14,7 +14,7 @@
 #include "app/commands.h"
 #include "history/history_table.h"
 #include "history/history_verify.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace app {
 namespace {

@@ -14,9 +14,9 @@
 #include <memory>
 
 #include "app/client_session.h"
+#include "app/client_views.h"
 #include "app/issue_overview.h"
 #include "app/review/overview_charts.h"
-#include "app/client_views.h"
 #include "custom/column_names.h"
 #include "custom/issue_types.h"
 #include "history/history_verify.h"
@@ -25,7 +25,7 @@
 #include "store/issue_record.h"
 #include "store/rich_text.h"
 #include "users/user_text.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace app::review {
 namespace {

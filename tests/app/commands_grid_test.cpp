@@ -8,7 +8,7 @@
 #include "store/issue_record.h"
 #include "tests/app/grid_cases.h"
 #include "tests/app/run_program.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "store/issue_record.h"
 #include "tests/app/client_fixture.h"
 #include "tests/support/fake_mail_program.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "tests/app/client_fixture.h"
 #include "tests/support/temp_dir.h"
-#include "xbase/table.h"
+#include "xbase/table/table.h"
 
 namespace {
 

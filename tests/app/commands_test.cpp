@@ -7,15 +7,15 @@
 #include <set>
 #include <json/json.h>
 
-#include "store/client_file_schema.h"
 #include "app/client_session.h"
 #include "app/issue_list.h"
+#include "store/client_file_schema.h"
 #include "store/issue_record.h"
 #include "tests/app/client_fixture.h"
 #include "tests/support/run_python.h"
 #include "users/task_user_map.h"
-#include "xbase/codebase.h"
-#include "xbase/table.h"
+#include "xbase/codebase/codebase.h"
+#include "xbase/table/table.h"
 
 namespace {
 

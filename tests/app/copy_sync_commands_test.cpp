@@ -10,7 +10,7 @@
 #include "platform/date_time.h"
 #include "store/codebase_rowset.h"
 #include "tests/app/client_fixture.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include "tests/app/run_program.h"
 #include "tests/support/recording_services.h"
 #include "tests/support/temp_dir.h"
+#include "users/user_text.h"
 #include "window/task_browse.h"
 #include "window/task_browse_equip.h"
-#include "users/user_text.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <string>
 
-#include "store/client_file_schema.h"
 #include "platform/ini_file.h"
+#include "store/client_file_schema.h"
 #include "tests/app/client_fixture.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace app_test {
 

@@ -15,7 +15,7 @@
 #include "tests/support/run_python.h"
 #include "users/task_user_map.h"
 #include "users/user_text.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "tests/app/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "users/task_user_map.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "tests/support/recording_services.h"
 #include "tests/support/temp_dir.h"
 #include "users/user_directory.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

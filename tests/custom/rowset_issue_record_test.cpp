@@ -4,7 +4,7 @@
 
 #include "store/codebase_rowset.h"
 #include "tests/support/temp_dir.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

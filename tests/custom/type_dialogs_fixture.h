@@ -10,15 +10,15 @@
 
 #include <gtest/gtest.h>
 
-#include "store/client_file_schema.h"
 #include "custom/type_dialog_texts.h"
 #include "custom/types_list.h"
 #include "host/main_frame.h"
+#include "store/client_file_schema.h"
 #include "store/issue_record.h"
 #include "tests/support/fake_frame.h"
 #include "tests/support/recording_services.h"
 #include "tests/support/temp_dir.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace type_dialogs_test {
 

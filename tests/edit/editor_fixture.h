@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "store/client_file_schema.h"
 #include "edit/task_edit.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
+#include "store/client_file_schema.h"
 #include "store/issue_record.h"
 #include "tests/support/fake_frame.h"
 #include "tests/support/recording_services.h"
 #include "tests/support/temp_dir.h"
 #include "users/user_directory.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace edit_test {
 

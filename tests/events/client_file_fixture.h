@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "store/client_file_schema.h"
 #include "host/settings_collection.h"
 #include "platform/date_time.h"
+#include "store/client_file_schema.h"
 #include "tests/support/fake_frame.h"
 #include "tests/support/temp_dir.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace events_test {
 

@@ -13,7 +13,7 @@
 #include "grid/callback.h"
 #include "grid/codebase_data_set.h"
 #include "tests/support/temp_dir.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace grid_test {
 

@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "xbase/commit_journal.h"
-#include "xbase/write_log.h"
+#include "xbase/base/write_log.h"
+#include "xbase/table/commit_journal.h"
 
 namespace crash_simulator {
 

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "store/client_file_schema.h"
 #include "platform/date_time.h"
+#include "store/client_file_schema.h"
 #include "store/codebase_rowset.h"
-#include "xbase/table.h"
+#include "xbase/table/table.h"
 
 namespace sync_test {
 

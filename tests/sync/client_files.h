@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace sync_test {
 

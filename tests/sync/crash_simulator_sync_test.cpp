@@ -10,10 +10,10 @@
 #include <string>
 
 #include "client_files.h"
+#include "sync/task_copy.h"
 #include "tests/support/crash_simulator.h"
 #include "tests/support/temp_dir.h"
-#include "sync/task_copy.h"
-#include "xbase/write_log.h"
+#include "xbase/base/write_log.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "tests/support/temp_dir.h"
 #include "tests/sync/processes.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "tests/support/fake_frame.h"
 #include "tests/support/recording_services.h"
 #include "tests/support/temp_dir.h"
-#include "xbase/codebase.h"
 #include "users/add_user_model.h"
 #include "users/initials.h"
-#include "window/task_manager.h"
 #include "users/task_user_map.h"
+#include "window/task_manager.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

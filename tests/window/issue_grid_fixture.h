@@ -15,15 +15,15 @@
 
 #include <gtest/gtest.h>
 
-#include "store/client_file_schema.h"
 #include "host/settings_collection.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
+#include "store/client_file_schema.h"
 #include "tests/support/fake_frame.h"
 #include "tests/support/recording_services.h"
 #include "tests/support/temp_dir.h"
 #include "window/task_grid_host.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace grid_test {
 

@@ -7,7 +7,7 @@
 #include "tests/support/recording_services.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/fake_issue_row.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

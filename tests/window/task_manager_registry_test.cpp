@@ -5,7 +5,7 @@
 #include "tests/support/fake_frame.h"
 #include "tests/support/temp_dir.h"
 #include "window/task_manager.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

@@ -5,18 +5,18 @@
 #include <optional>
 
 #include "custom/views.h"
-#include "platform/profile.h"
-#include "tests/support/temp_dir.h"
-#include "window/color_chooser.h"
 #include "host/settings_collection.h"
+#include "platform/profile.h"
 #include "tests/support/fake_frame.h"
 #include "tests/support/recording_services.h"
+#include "tests/support/temp_dir.h"
+#include "window/color_chooser.h"
 #include "window/task_manager.h"
 #include "window/task_manager_texts.h"
 #include "window/type_dialog_runner.h"
 #include "window/view_change_hooks.h"
 #include "window/view_editor_runner.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

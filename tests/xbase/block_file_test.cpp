@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/support/temp_dir.h"
-#include "xbase/file_io.h"
+#include "xbase/base/file_io.h"
 
 namespace {
 

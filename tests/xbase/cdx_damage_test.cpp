@@ -10,8 +10,8 @@
 
 #include "tests/support/temp_dir.h"
 #include "tests/xbase/cdx_test_support.h"
-#include "xbase/cdx_node.h"
-#include "xbase/error.h"
+#include "xbase/base/error.h"
+#include "xbase/index/cdx_node.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "tests/support/temp_dir.h"
 #include "tests/xbase/cdx_test_support.h"
-#include "xbase/index_key.h"
+#include "xbase/index/index_key.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "xbase/cdx_file.h"
+#include "xbase/index/cdx_file.h"
 
 namespace cdx_test {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "tests/support/temp_dir.h"
-#include "xbase/cdx_file.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
+#include "xbase/index/cdx_file.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 
 #include "tests/support/crash_simulator.h"
 #include "tests/support/temp_dir.h"
-#include "xbase/codebase.h"
-#include "xbase/table.h"
-#include "xbase/write_log.h"
+#include "xbase/base/write_log.h"
+#include "xbase/codebase/codebase.h"
+#include "xbase/table/table.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
-#include "xbase/codebase.h"
-#include "xbase/table.h"
+#include "xbase/codebase/codebase.h"
+#include "xbase/table/table.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "tests/xbase/expr_fake_table.h"
-#include "xbase/expr_date.h"
-#include "xbase/expression.h"
+#include "xbase/expr/expr_date.h"
+#include "xbase/expr/expression.h"
 
 namespace {
 

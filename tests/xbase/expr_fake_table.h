@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "xbase/expr_text.h"
-#include "xbase/expression.h"
+#include "xbase/expr/expr_text.h"
+#include "xbase/expr/expression.h"
 
 namespace expr_test {
 

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "tests/xbase/expr_fake_table.h"
-#include "xbase/expression.h"
+#include "xbase/expr/expression.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "tests/xbase/expr_fake_table.h"
-#include "xbase/expression.h"
+#include "xbase/expr/expression.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include "tests/support/run_python.h"
 #include "tests/support/temp_dir.h"
-#include "xbase/cdx_file.h"
-#include "xbase/codebase.h"
-#include "xbase/index_key.h"
-#include "xbase/table.h"
+#include "xbase/codebase/codebase.h"
+#include "xbase/index/cdx_file.h"
+#include "xbase/index/index_key.h"
+#include "xbase/table/table.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "xbase/index_key.h"
+#include "xbase/index/index_key.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "xbase/error.h"
+#include "xbase/base/error.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "tests/support/run_python.h"
 #include "tests/support/temp_dir.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "tests/support/temp_dir.h"
-#include "xbase/error.h"
-#include "xbase/memo_file.h"
+#include "xbase/base/error.h"
+#include "xbase/format/memo_file.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "tests/support/run_python.h"
 #include "tests/support/temp_dir.h"
-#include "xbase/codebase.h"
-#include "xbase/table.h"
+#include "xbase/codebase/codebase.h"
+#include "xbase/table/table.h"
 
 namespace {
 

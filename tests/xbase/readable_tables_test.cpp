@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "tests/support/temp_dir.h"
-#include "xbase/codebase.h"
-#include "xbase/table.h"
+#include "xbase/codebase/codebase.h"
+#include "xbase/table/table.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
-#include "xbase/codebase.h"
-#include "xbase/error.h"
-#include "xbase/table.h"
+#include "xbase/base/error.h"
+#include "xbase/codebase/codebase.h"
+#include "xbase/table/table.h"
 
 namespace {
 

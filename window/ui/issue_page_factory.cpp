@@ -6,7 +6,7 @@
 #include "window/task_manager.h"
 #include "window/ui/task_grid_view.h"
 #include "window/ui/view_dialog_runners.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace window_ui {
 

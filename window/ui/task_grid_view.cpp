@@ -10,13 +10,13 @@
 #include "grid/ui/menu_builder.h"
 #include "history/ui/issue_history_view.h"
 #include "host/host_services.h"
-#include "window/issue_restore.h"
-#include "window/ui/deleted_issues_dialog.h"
 #include "window/grid_colors.h"
+#include "window/issue_restore.h"
 #include "window/task_command_ids.h"
 #include "window/task_cust_env.h"
+#include "window/ui/deleted_issues_dialog.h"
 #include "window/ui/issue_icons.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace window_ui {
 

@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "platform/csv_text.h"
-#include "xbase/codebase.h"
-#include "xbase/dbf_field.h"
-#include "xbase/error.h"
-#include "xbase/table.h"
-#include "xbase/table_repair.h"
+#include "xbase/base/error.h"
+#include "xbase/codebase/codebase.h"
+#include "xbase/format/dbf_field.h"
+#include "xbase/table/table.h"
+#include "xbase/table/table_repair.h"
 
 namespace dbfcli {
 namespace {

@@ -27,7 +27,7 @@
 #include "grid/browse.h"
 #include "tests/support/ui/desktop_fixture.h"
 #include "window/task_manager.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

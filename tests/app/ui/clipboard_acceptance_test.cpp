@@ -28,7 +28,7 @@
 #include "tests/support/suite_scripting.h"
 #include "window/ui/issues_window.h"
 #include "window/ui/task_grid_view.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

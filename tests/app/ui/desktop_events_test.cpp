@@ -17,16 +17,16 @@
 
 #include "app/client_session.h"
 #include "app/desktop/main_window.h"
-#include "tests/support/suite_scripting.h"
 #include "edit/task_edit_ids.h"
 #include "edit/ui/task_edit_dialog.h"
 #include "tests/app/run_program.h"
 #include "tests/app/sample_client_test.h"
 #include "tests/support/recording_services.h"
+#include "tests/support/suite_scripting.h"
 #include "window/task_manager.h"
 #include "window/ui/issues_window.h"
 #include "window/ui/task_grid_view.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

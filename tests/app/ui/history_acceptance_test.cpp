@@ -18,7 +18,7 @@
 #include "edit/ui/task_edit_dialog.h"
 #include "grid/browse.h"
 #include "tests/support/ui/desktop_fixture.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "tests/support/recording_services.h"
 #include "tests/support/temp_dir.h"
 #include "window/task_manager.h"
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 

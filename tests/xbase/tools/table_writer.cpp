@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "xbase/codebase.h"
+#include "xbase/codebase/codebase.h"
 
 namespace {
 
