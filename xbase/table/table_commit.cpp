@@ -210,4 +210,56 @@ void Table::SyncMark() {
   markSynced_ = true;
 }
 
+std::vector<BlockFile*> Table::FilesInWriteOrder() const {
+  // Memos before the records that point at them, records before the index
+  // entries that point at them.
+  std::vector<BlockFile*> files;
+  if (memo_) files.push_back(&memo_->File());
+  if (dbf_) files.push_back(&dbf_->File());
+  if (cdx_) files.push_back(&cdx_->File());
+  return files;
+}
+
+void Table::BeginBatch() {
+  if (batchDepth_++ > 0) return;
+  for (BlockFile* file : FilesInWriteOrder()) HoldIfInBatch(*file);
+}
+
+void Table::HoldIfInBatch(BlockFile& file) {
+  // A durable change holds its writes too, so that its commit can put them
+  // out in the order that keeps a power cut mendable.
+  const bool durableUnit = unitOpen_ && durability_ == Durability::Full;
+  if ((batchDepth_ > 0 || durableUnit) && file.Writable()) file.HoldWrites();
+}
+
+void Table::EndBatch() {
+  if (batchDepth_ == 0) throw Error(kErrUsage, "no write batch of " + path_ + " is under way");
+  --batchDepth_;
+  Settle();
+}
+
+void Table::WriteHeld() {
+  if (unitOpen_ && durability_ == Durability::Full) {
+    CommitHeld();
+  } else {
+    for (BlockFile* file : FilesInWriteOrder()) {
+      if (!file->Holding()) continue;
+      file->FlushWrites();
+      HoldIfInBatch(*file);
+    }
+  }
+  // A batch's locks are let go once what they guard is written.
+  if (writeDepth_ == 0 && unitOpen_) EndUnit();
+}
+
+void Table::Settle() {
+  std::size_t held = 0;
+  bool holding = false;
+  for (BlockFile* file : FilesInWriteOrder()) {
+    held += file->HeldBytes();
+    holding = holding || file->Holding();
+  }
+  if (batchDepth_ > 0 ? held > kBatchLimit : holding) WriteHeld();
+}
+
 }  // namespace xbase
