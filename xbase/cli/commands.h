@@ -13,7 +13,7 @@ int Dump(const std::string& file, const std::string& tag, const std::string& fil
 int Check(const std::string& file, std::ostream& out);
 int Reindex(const std::string& file, std::ostream& out);
 int Pack(const std::string& file, std::ostream& out);
-// Repairs the table (xbase/table_repair.h) and lists what it changed and the
+// Repairs the table (xbase/table/table_repair.h) and lists what it changed and the
 // copies it kept; 1 when it cannot, or when the check still finds problems.
 int Repair(const std::string& file, std::ostream& out);
 int Eval(const std::string& file, const std::string& expression, long recno, std::ostream& out);

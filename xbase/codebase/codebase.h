@@ -57,7 +57,7 @@ struct CODE4 {
   // fails with kErrLock (milliseconds).
   int lockTimeout = 5000;
   // Whether a commit waits for its writes to reach the disk (Full) or leaves
-  // them to the system (Off, for bulk work); xbase/durability.h.
+  // them to the system (Off, for bulk work); xbase/table/durability.h.
   xbase::Durability durability = xbase::Durability::Full;
   xbase::FunctionRegistry functions;  // host functions available to expressions
 
@@ -70,7 +70,7 @@ int error4set(CODE4* c4, int code);
 void error4clear_text(CODE4* c4);
 
 // Field and tag definitions for creating a table: xbase::FieldDef and
-// xbase::TagDef (xbase/table_def.h).
+// xbase::TagDef (xbase/table/table_def.h).
 
 // --- Tables ----------------------------------------------------------------
 // Opens a table file (".dbf" is added when the name has no extension) with its
