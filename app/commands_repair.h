@@ -1,6 +1,6 @@
 #pragma once
 // papyrel-issues repair BASE: repairs the four tables of a client file
-// (xbase/table_repair.h), rebuilding an unreadable index from the tags the
+// (xbase/table/table_repair.h), rebuilding an unreadable index from the tags the
 // client file's tables are known to have.
 
 #include <iosfwd>

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <optional>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -251,6 +253,9 @@ std::string AppendEntries(DATA4* issues, std::vector<Entry> entries, const std::
       if (entry.action == kActionNew && entry.origin.empty()) fresh.insert(entry.kxguid);
     const auto saved = d4save_state(issues);
     d4tag_select(issues, nullptr);
+    // One read lock for the whole walk: locked record by record, the
+    // baseline of a large client file would take millions of lock calls.
+    std::optional<xbase::ReadBatch> read(std::in_place, issues);
     const long issueCount = d4reccount(issues);
     for (long record = 1; record <= issueCount; ++record) {
       if (d4go(issues, record) != 0 || d4deleted(issues)) continue;
@@ -260,6 +265,7 @@ std::string AppendEntries(DATA4* issues, std::vector<Entry> entries, const std::
       auto it = before.find(guid);
       opening.push_back(BaselineEntry(it != before.end() ? *it->second : fields, entries.front().user));
     }
+    read.reset();
     d4restore_state(issues, saved);
     error4set(code, 0);
   }

@@ -1,7 +1,7 @@
 #pragma once
 // A write batch over a rowset's table for the length of a scope: the long
 // runs of changes of a copy or a merge are held in memory and written
-// together when the batch ends (see d4batch_begin in xbase/codebase.h).
+// together when the batch ends (see d4batch_begin in xbase/codebase/codebase.h).
 
 #include <memory>
 

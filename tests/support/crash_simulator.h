@@ -1,5 +1,5 @@
 #pragma once
-// Rebuilds, from the writes and syncs an operation made (xbase/write_log.h),
+// Rebuilds, from the writes and syncs an operation made (xbase/base/write_log.h),
 // the files as a power cut could have left them on the device, and hands
 // each such picture to a check.
 //
