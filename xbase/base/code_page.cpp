@@ -61,24 +61,6 @@ char32_t DecodeOne(const std::string& utf8) {
   return c;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 bool Supported(int number) {
   for (const auto& e : kCodePages) {
     if (e.number == number) return true;
@@ -186,7 +168,7 @@ std::string CodePage::ToUtf8(std::string_view bytes) const {
   std::string out;
   out.reserve(bytes.size() * 2);
   if (converters_->table) {
-    for (unsigned char c : bytes) AppendUtf8(out, c < 0x80 ? c : (*converters_->table)[c - 0x80u]);
+    for (unsigned char c : bytes) platform::AppendUtf8(c < 0x80 ? c : (*converters_->table)[c - 0x80u], out);
     return out;
   }
   // The whole text at once (pages of two-byte characters need the pairs); a

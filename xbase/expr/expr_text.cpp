@@ -10,6 +10,7 @@
 #include <mutex>
 #include <wctype.h>
 
+#include "platform/code_page.h"
 #include "xbase/base/code_page.h"
 #include "xbase/base/error.h"
 #include "xbase/expr/expression.h"
@@ -60,21 +61,7 @@ char32_t FirstCodePoint(std::string_view u) {
 
 std::string Utf8Of(char32_t c) {
   std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  platform::AppendUtf8(c, out);
   return out;
 }
 
