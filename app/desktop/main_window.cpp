@@ -75,6 +75,7 @@ MainWindow::MainWindow(MainWindowModel& model, QWidget* parent) : QMainWindow(pa
   splitter_->setSizes({220, 780});
   setCentralWidget(splitter_);
   status_ = new QLabel(this);
+  status_->setObjectName("statusLabel");
   statusBar()->addWidget(status_);
   user_ = new QLabel(this);
   user_->setObjectName("userLabel");
@@ -268,6 +269,12 @@ void MainWindow::UpdateStatus() {
     status_->setText(model_.IsOpen() ? QString() : "No client file open");
     return;
   }
+  // The count follows the tab's rows however they change (a refresh, a
+  // delete, its undo, a restore), not only a change of tab.
+  const auto& rowsModel = view->Model();
+  connect(&rowsModel, &QAbstractItemModel::modelReset, this, &MainWindow::UpdateStatus, Qt::UniqueConnection);
+  connect(&rowsModel, &QAbstractItemModel::rowsInserted, this, &MainWindow::UpdateStatus, Qt::UniqueConnection);
+  connect(&rowsModel, &QAbstractItemModel::rowsRemoved, this, &MainWindow::UpdateStatus, Qt::UniqueConnection);
   const long rows = view->Grid().GetRowCount();
   status_->setText(QString("%1 %2").arg(rows).arg(rows == 1 ? "issue" : "issues"));
 }

@@ -455,6 +455,9 @@ TEST_F(EverydayAcceptanceTest, DeletedIssuesRestoresAnIssueWithItsNumber) {
   EXPECT_EQ(listed, 1);
   EXPECT_EQ(Issue(number)["id"].asString(), number.toStdString()) << "back with its number";
   EXPECT_EQ(Issues({"deleted", base, "--user", kUser}).out, "") << "nothing left to restore";
+  const auto* status = Window().findChild<QLabel*>("statusLabel");
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->text(), QString("%1 issues").arg(GridView().Grid().GetRowCount())) << "the status bar counts the restored issue";
   const auto check = app_test::RunProgram(std::string(PAPYREL_BINARY_DIR) + "/xbase/cli/papyrel-dbf",
                                           {"check", base + "ts.dbf"}, scratch.path().string());
   EXPECT_EQ(check.status, 0) << check.out << check.err;
