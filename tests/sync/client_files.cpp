@@ -138,9 +138,14 @@ std::map<std::string, std::vector<Fields>> RecordsOf(CODE4& c4, const std::vecto
 void ExpectIntactAfterFailure(CODE4& c4, const std::string& folder, const std::map<std::string, std::string>& before,
                               const std::vector<std::string>& clientFiles,
                               const std::map<std::string, std::vector<Fields>>& recordsBefore) {
+  // A table's commit journal (`.dbj`) stays beside a table once it was
+  // committed to (docs/xbase.md); every other file must be as it was.
+  const auto isJournal = [](const std::string& name) { return name.size() > 4 && name.ends_with(".dbj"); };
   std::vector<std::string> namesBefore, namesAfter;
-  for (const auto& [name, bytes] : before) namesBefore.push_back(name);
-  for (const auto& [name, bytes] : Snapshot(folder)) namesAfter.push_back(name);
+  for (const auto& [name, bytes] : before)
+    if (!isJournal(name)) namesBefore.push_back(name);
+  for (const auto& [name, bytes] : Snapshot(folder))
+    if (!isJournal(name)) namesAfter.push_back(name);
   EXPECT_EQ(namesAfter, namesBefore) << "files left behind or lost";
   for (const std::string& base : clientFiles) EXPECT_EQ(CheckClientFile(base), std::vector<std::string>{}) << base;
   for (const auto& [table, records] : recordsBefore) {

@@ -143,7 +143,10 @@ TEST_F(TaskSyncTest, AFailedSyncFailsAndLosesNothing) {
   AddRecord(c4, copy + "ts.dbf", Issue(2, "2", 12, {{"desc", std::string(2000, 'd')}}));
   AddRecord(c4, master + "ts.dbf", Issue(9, "9", 12, {{"desc", std::string(100000, 'm')}}));
   std::uintmax_t largest = 0;
-  for (const auto& [name, bytes] : sync_test::Snapshot(dir.path().string())) largest = std::max<std::uintmax_t>(largest, bytes.size());
+  // The largest table or memo file: the sync's journal record holds the
+  // 100,000-byte memo and more, so it runs past the limit.
+  for (const auto& [name, bytes] : sync_test::Snapshot(dir.path().string()))
+    if (!name.ends_with(".dbj")) largest = std::max<std::uintmax_t>(largest, bytes.size());
   const auto before = sync_test::Snapshot(dir.path().string());
   const auto recordsBefore = sync_test::RecordsOf(c4, {copy, master});
   try {
