@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 
 namespace xbase::fault {
 namespace {
@@ -26,7 +28,26 @@ KillPoint& Point() {
   return point;
 }
 
+// The file named by PAPYREL_FAIL_SYNC_OF, as its path or as a bare name.
+const std::optional<std::filesystem::path>& RefusedFile() {
+  static const std::optional<std::filesystem::path> file = []() -> std::optional<std::filesystem::path> {
+    const char* text = std::getenv("PAPYREL_FAIL_SYNC_OF");
+    if (text == nullptr || *text == '\0') return std::nullopt;
+    return std::filesystem::path(text).lexically_normal();
+  }();
+  return file;
+}
+
 }  // namespace
+
+bool SyncRefused(const std::string& path) {
+  const std::optional<std::filesystem::path>& refused = RefusedFile();
+  if (!refused) return false;
+  const std::filesystem::path file = std::filesystem::path(path).lexically_normal();
+  if (!refused->has_parent_path()) return file.filename() == *refused;
+  std::error_code ec;
+  return file == *refused || std::filesystem::equivalent(file, *refused, ec);
+}
 
 void Step() {
   KillPoint& point = Point();

@@ -315,7 +315,11 @@ void BlockFile::BeginSync() { fault::Step(); }
 
 void BlockFile::FinishSync() {
   for (;;) {
-    if (::fdatasync(fd_) == 0) break;
+    if (fault::SyncRefused(path_)) {
+      errno = EIO;  // as a failing device answers
+    } else if (::fdatasync(fd_) == 0) {
+      break;
+    }
     if (errno == EINTR) continue;
     // A file system that cannot sync (EINVAL) writes through anyway.
     if (errno == EINVAL) break;
