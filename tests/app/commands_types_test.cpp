@@ -113,4 +113,33 @@ TEST_F(TypesEditWordTest, DeletingATypeInUseWithYesClearsTheIssues) {
   EXPECT_NE(Types().find("Considerations for next year"), std::string::npos);
 }
 
+// A rename or delete that rewrites the issues of the type leaves an entry in
+// each issue's history, so that verify finds the issue as its history says.
+TEST_F(TypesEditWordTest, ARenameOrDeleteThatRewritesIssuesIsInTheirHistory) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* before;  // the issue's stored type
+    const char* after;
+  };
+  for (const Case& c : {Case{{"--edit", "CI", "--id", "CX", "--name", "Client Query"}, "CI", "CX"},
+                        Case{{"--delete", "CX", "--yes"}, "CX", ""}}) {
+    SCOPED_TRACE(c.args[0]);
+    const ProgramResult r = Edit(c.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const ProgramResult shown = RunProgram(IssuesProgram(), {"history", base_, "1", "--format", "json"}, scratch_.path());
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    Json::Value entries;
+    std::istringstream(shown.out) >> entries;
+    ASSERT_GE(entries.size(), 2u) << shown.out;
+    const Json::Value& last = entries[entries.size() - 1];
+    EXPECT_EQ(last["action"].asString(), "retype") << last.toStyledString();
+    bool type = false;
+    for (const Json::Value& change : last["changes"])
+      if (change["field"] == "type") type = change["before"] == c.before && change["after"] == c.after;
+    EXPECT_TRUE(type) << last.toStyledString();
+    const ProgramResult verify = RunProgram(IssuesProgram(), {"verify", base_}, scratch_.path());
+    EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+  }
+}
+
 }  // namespace
