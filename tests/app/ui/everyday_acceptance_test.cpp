@@ -18,6 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/desktop/window_state.h"
 #include "edit/task_edit_ids.h"
 #include "edit/ui/task_edit_dialog.h"
@@ -71,11 +76,25 @@ class EverydayAcceptanceTest : public testing_support::DesktopFixture {
       if (QString::fromStdString(issue["id"].asString()).trimmed() == number) return issue;
     return Json::Value();
   }
-  int HistoryEntries(const QString& number) {
+  Json::Value History(const QString& number) {
     const auto shown = Issues({"history", base, number.toStdString(), "--format", "json"});
     Json::Value entries;
     std::istringstream(shown.out) >> entries;
-    return static_cast<int>(entries.size());
+    return entries;
+  }
+  int HistoryEntries(const QString& number) { return static_cast<int>(History(number).size()); }
+  // The fields the issue's newest entry names (but the stamps, which tell
+  // when), each with its value before and after.
+  std::map<std::string, std::pair<std::string, std::string>> LastEntryChanges(const QString& number) {
+    const Json::Value entries = History(number);
+    std::map<std::string, std::pair<std::string, std::string>> fields;
+    if (entries.empty()) return fields;
+    for (const Json::Value& change : entries[entries.size() - 1]["changes"]) {
+      const std::string field = change["field"].asString();
+      if (field != "kxdated" && field != "kxdater" && field != "modifiedon")
+        fields[field] = {change["before"].asString(), change["after"].asString()};
+    }
+    return fields;
   }
   static std::vector<edit_ui::TaskEditDialog*> Editors() {
     std::vector<edit_ui::TaskEditDialog*> shown;
@@ -390,8 +409,11 @@ TEST_F(EverydayAcceptanceTest, CtrlZUndoesAGridEditCompleteAndClear) {
   struct Case {
     const char* what;
     const char* field;  // as papyrel-issues list shows it
+    std::vector<std::string> alsoSet;  // stored fields the change sets beside it
   };
-  const Case cases[] = {{"Complete", "status"}, {"Clear", "cleared"}, {"cell", "subject"}};
+  const Case cases[] = {{"Complete", "status", {"completeby", "completeon"}},
+                        {"Clear", "cleared", {"clearedby", "clearedon"}},
+                        {"cell", "subject", {}}};
   ClickTab("all");
   long position = 2;
   for (const Case& c : cases) {
@@ -415,11 +437,26 @@ TEST_F(EverydayAcceptanceTest, CtrlZUndoesAGridEditCompleteAndClear) {
     QApplication::processEvents();
     ASSERT_NE(Issue(number)[c.field], before[c.field]) << "the change was made";
     const int entries = HistoryEntries(number);
+    const auto made = LastEntryChanges(number);
+    ASSERT_FALSE(made.empty());
+    for (const std::string& field : c.alsoSet) EXPECT_EQ(made.count(field), 1u) << field << " is not in the change's entry";
 
     FocusGrid();
     Keys(Qt::CTRL | Qt::Key_Z);
     EXPECT_EQ(Issue(number)[c.field], before[c.field]) << "the undo wrote the earlier value back";
     EXPECT_EQ(HistoryEntries(number), entries + 1) << "the undo has an entry of its own";
+    // Its entry names every field the change set (Complete: the completer
+    // and the completion date too), each going back to what it held before.
+    const auto undone = LastEntryChanges(number);
+    for (const auto& [field, values] : made) {
+      const auto found = undone.find(field);
+      if (found == undone.end()) {
+        ADD_FAILURE() << field << " is not in the undo's entry";
+      } else {
+        EXPECT_EQ(found->second, std::make_pair(values.second, values.first)) << field;
+      }
+    }
+    for (const auto& [field, values] : undone) EXPECT_EQ(made.count(field), 1u) << field << " changed by the undo alone";
   }
   EXPECT_FALSE(GridView().Undo()) << "each change was undone once";
 }

@@ -13,10 +13,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
 #include "app/client_session.h"
 #include "edit/task_edit_ids.h"
 #include "edit/ui/task_edit_dialog.h"
 #include "grid/browse.h"
+#include "app/desktop/desktop_program.h"
 #include "tests/support/ui/desktop_fixture.h"
 #include "xbase/codebase/codebase.h"
 
@@ -113,6 +119,61 @@ TEST_F(HistoryAcceptance, AChangeInTheEditorShowsOnItsHistoryPageAndInTheGridsIs
   ASSERT_TRUE(read.Done());
   EXPECT_EQ(title.toStdString(), "Issue History - " + number);
   EXPECT_EQ(shown, newest);
+}
+
+// A history cut short or past opening does not keep papyrel from opening the
+// client file or saving a change; the change's entry starts a new segment
+// after one that names the break, and verify reports the break.
+TEST_F(HistoryAcceptance, ADamagedHistoryKeepsNeitherTheWindowNorTheEditorFromWorking) {
+  struct Case {
+    const char* name;
+    const char* file;  // of the history
+    int keep;          // bytes cut off the end; 0: its header overwritten
+    const char* found;
+  };
+  const Case cases[] = {
+      {"memo file cut short", "hi.fpt", -100, "the chain broke"},
+      {"header overwritten", "hi.dbf", 0, "the history could not be opened"},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string number = FieldAt(4 + round, "id");
+    ++round;
+    Issues({"edit", base, number, "--user", kUser, "--subject", std::string("Before: ") + c.name});
+    program.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const std::string path = base + c.file;
+    if (c.keep == 0) {
+      std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+      file.write(std::string(32, '\x7f').data(), 32);
+    } else {
+      std::filesystem::resize_file(path, std::filesystem::file_size(path) + c.keep);
+    }
+
+    program = std::make_unique<app::desktop::DesktopProgram>(kUser);
+    std::string error;
+    ASSERT_TRUE(program->Open(QString::fromStdString(base), &error)) << error;
+    Window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+    const long row = RowOf(number);
+    ASSERT_GE(row, 0);
+    edit_ui::TaskEditDialog* editor = OpenEditor(row);
+    ASSERT_NE(editor, nullptr);
+    auto* subject = qobject_cast<QLineEdit*>(editor->ControlWidget(task_edit::kSubject));
+    ASSERT_NE(subject, nullptr);
+    subject->selectAll();
+    QTest::keyClicks(subject, "After the damage");
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(editor->ControlWidget(task_edit::IDOK)), Qt::LeftButton);
+    QApplication::processEvents();
+
+    EXPECT_EQ(FieldAt(RowOf(number), "subject"), "After the damage");
+    const app_test::ProgramResult history = Issues({"history", base, number});
+    EXPECT_THAT(history.out, HasSubstr("subject: \"Before: " + std::string(c.name) + "\" -> \"After the damage\""));
+    const auto verify = app_test::RunProgram(app_test::IssuesProgram(), {"verify", base}, scratch.path().string());
+    EXPECT_EQ(verify.status, 1) << verify.out;
+    EXPECT_THAT(verify.out, HasSubstr(std::string("starts a new chain segment: ") + c.found));
+  }
 }
 
 }  // namespace
