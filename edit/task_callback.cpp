@@ -112,11 +112,17 @@ void CKXTaskCallback::StartTransaction(grid::CDataSet* dataSet) {
 int CKXTaskCallback::CommitTransaction(grid::CDataSet* dataSet) {
   const int committed = dataSet ? grid::CCallback::CommitTransaction(dataSet) : 1;
   // The entry goes in before the append lock is let go, so that entries
-  // follow one another as the changes did. A row deleted has its own entry.
+  // follow one another as the changes did. A row the transaction deleted
+  // (Delete Issue, Delete Line, Cut) gets its delete entry here too.
   std::string historyError;
-  if (committed && table_ && !d4eof(table_) && d4recno(table_) > 0 && !d4deleted(table_))
-    historyError = history::AppendChange(
-        table_, historyBefore_, historyBefore_.ChangeTo(table_, "cell", grid_rules::CurrentUserLower()));
+  if (committed && table_ && !d4eof(table_) && d4recno(table_) > 0) {
+    if (!d4deleted(table_))
+      historyError = history::AppendChange(
+          table_, historyBefore_, historyBefore_.ChangeTo(table_, "cell", grid_rules::CurrentUserLower()));
+    else if (!historyBefore_.Empty())
+      historyError =
+          history::AppendChange(table_, historyBefore_, historyBefore_.Deleted(grid_rules::CurrentUserLower()));
+  }
   historyBefore_ = history::IssueSnapshot();
   appendLock_.reset();
   if (!historyError.empty())

@@ -178,7 +178,6 @@ std::vector<RowOutcome> DeleteRows(grid::CDataSet& data, const std::vector<long>
     if (!data.GoToRecord(record) || d4deleted(table)) continue;
     RowOutcome outcome{record, GetIssueFieldText(table, "id"), RowResult::Deleted, {}};
     if (callback.DeleteCheck(multiple) != 0) continue;
-    const history::IssueSnapshot before(table);
     data.StartTransaction();
     if (callback.Delete(multiple) != 0 || callback.DeleteDependantRecords(multiple) < 0 ||
         !data.GoToRecord(record) || !data.Delete()) {
@@ -187,12 +186,9 @@ std::vector<RowOutcome> DeleteRows(grid::CDataSet& data, const std::vector<long>
       outcome.reason = callback.LastVerdict() == delete_rules::Verdict::Delete
                            ? "the record could not be deleted: " + data.LastError()
                            : std::string(delete_rules::VerdictText(callback.LastVerdict()));
-    } else if (!data.CommitTransaction()) {
+    } else if (!data.CommitTransaction()) {  // the callback writes the delete entry
       outcome.result = RowResult::Kept;
       outcome.reason = "the record could not be written: " + data.LastError();
-    } else if (const std::string failed = history::AppendChange(table, before, before.Deleted(grid_rules::CurrentUserLower()));
-               !failed.empty()) {
-      outcome.reason = "deleted, but its history was not written: " + failed;
     }
     outcomes.push_back(std::move(outcome));
   }

@@ -398,6 +398,12 @@ TEST_F(EverydayAcceptanceTest, CtrlZBringsADeletedIssueBackWithItsNumber) {
   for (const Json::Value& line : Events())
     logged = logged || (line["name"].asString() == "issue-restored" && line["number"].asString() == number.toStdString());
   EXPECT_TRUE(logged) << "an issue-restored line for " << number.toStdString();
+  // The issue's history says both.
+  const Json::Value entries = History(number);
+  ASSERT_GE(entries.size(), 2u);
+  EXPECT_EQ(entries[entries.size() - 2]["action"].asString(), "delete");
+  EXPECT_EQ(entries[entries.size() - 1]["action"].asString(), "restore");
+  EXPECT_EQ(Issues({"verify", base}).status, 0);
   // Nothing more to bring back.
   EXPECT_FALSE(GridView().Undo());
 }
