@@ -94,7 +94,7 @@ TEST_F(DiskFaultTest, AFailedSyncToTheDiskIsReportedAndNothingIsLost) {
   for (const char* folder : {"master", "copy", "other"})
     fs::copy(dir_.File(folder), pristine + "/" + std::string(folder), fs::copy_options::recursive);
   const std::set<std::string> masterBefore = LiveIssues(master_);
-  std::set<std::string> brought = LiveIssues(other_);
+  const std::set<std::string> brought = LiveIssues(other_);
   const std::set<std::string> checkedOut = LiveIssues(copy_);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,7 +115,8 @@ TEST_F(DiskFaultTest, AFailedSyncToTheDiskIsReportedAndNothingIsLost) {
     EXPECT_NE(r.err.find(failing), std::string::npos) << "names the file: " << r.err;
     // Every issue that was there is there; a finished merge brought the others.
     std::set<std::string> expected = masterBefore;
-    if (c.done) expected.insert((c.sync ? checkedOut : brought).begin(), (c.sync ? checkedOut : brought).end());
+    const std::set<std::string>& merged = c.sync ? checkedOut : brought;
+    if (c.done) expected.insert(merged.begin(), merged.end());
     const std::set<std::string> now = LiveIssues(master_);
     if (c.done) {
       EXPECT_EQ(now, expected);
