@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "history/table_recorder.h"
 #include "host/settings_collection.h"
 #include "store/codebase_rowset.h"
 #include "sync/document_resolver.h"
@@ -70,7 +71,7 @@ bool IsCleared(Rowset& rowset) { return rowset.GetValue("cleared").ToInteger() !
 }  // namespace
 
 GuidSet CopyIssues(CODE4* context, const std::string& source, const ClientTables& destination,
-                   const TaskCopyOptions& options, TaskCopyResult& result) {
+                   const TaskCopyOptions& options, history::TableRecorder& history, TaskCopyResult& result) {
   GuidSet copied;
   Rowset from(context, source + "ts.dbf", "T1");
   Rowset to(context, destination.issues, "T1");
@@ -99,7 +100,8 @@ GuidSet CopyIssues(CODE4* context, const std::string& source, const ClientTables
     const std::string number = FieldText(from, "id");
     const bool numberIsFree = KeyIsFree(to, number, "id", "T14");
     // An issue deleted from the destination (not yet packed) is not there.
-    const bool exists = SeekLiveValue(to, guid, "kxguid", "T1") >= 0;
+    const long existing = SeekLiveValue(to, guid, "kxguid", "T1");
+    const bool exists = existing >= 0;
 
     if (exists) {
       if (!options.overwriteExisting) {
@@ -110,6 +112,7 @@ GuidSet CopyIssues(CODE4* context, const std::string& source, const ClientTables
         ++result.issuesNotNewer;
         continue;
       }
+      history.Before(existing);
     } else {
       to.AddNew();
     }
@@ -121,6 +124,7 @@ GuidSet CopyIssues(CODE4* context, const std::string& source, const ClientTables
 
     CopyIssueFields(from, to, documentId, numberIsFree, !exists, options);
     to.Update();
+    if (!exists) history.Added(to.GetRecordNumber());
     ++(exists ? result.issuesOverwritten : result.issuesAdded);
     copied.insert(guid);
   }
