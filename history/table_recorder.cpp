@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "history/history_table.h"
@@ -40,6 +41,66 @@ std::string Value(const IssueFields& fields, const char* name) {
   return it == fields.end() ? std::string() : it->second;
 }
 
+// The live record `record` of `issues` (a handle nobody else moves);
+// nothing when it is deleted or cannot be read.
+IssueFields ReadRecord(DATA4* issues, long record) {
+  if (d4go(issues, record) != 0 || d4deleted(issues)) return {};
+  return ReadIssueFields(issues);
+}
+
+// Opens a handle of its own on the issue table, leaving the environment's
+// error as it was; null when the table is missing or cannot be opened.
+DATA4* OpenOwn(CODE4* code, const std::string& issueTable) {
+  std::error_code ignored;
+  if (!code || issueTable.empty() || !std::filesystem::exists(issueTable, ignored)) return nullptr;
+  const int savedError = code->errorCode;
+  const std::string savedText = code->errorText;
+  DATA4* issues = d4open(code, issueTable.c_str());
+  code->errorCode = savedError;
+  code->errorText = savedText;
+  return issues;
+}
+
+// The entries of the change from `before` to `after` (both by kxguid): the
+// issues changed or added in kxguid order, then the ones gone.
+std::pair<std::vector<Entry>, std::vector<IssueFields>> EntriesOf(
+    const std::map<std::string, IssueFields>& before, const std::map<std::string, IssueFields>& after,
+    const std::string& action, const std::string& who) {
+  std::vector<Entry> entries;
+  std::vector<IssueFields> befores;
+  const std::string now = NowUtcText();
+  for (const auto& [guid, fields] : after) {
+    auto it = before.find(guid);
+    const IssueFields empty;
+    const IssueFields& was = it == before.end() ? empty : it->second;
+    std::vector<FieldChange> changes = FieldChanges(was, fields);
+    if (changes.empty()) continue;
+    Entry entry;
+    entry.at = now;
+    entry.user = who;
+    entry.kxguid = guid;
+    entry.number = Value(fields, "id");
+    entry.action = it == before.end() ? kActionNew : action;
+    if (it == before.end()) entry.note = action;
+    entry.changes = std::move(changes);
+    entries.push_back(std::move(entry));
+    if (it != before.end()) befores.push_back(was);
+  }
+  for (const auto& [guid, fields] : before) {
+    if (after.count(guid)) continue;
+    Entry entry;
+    entry.at = now;
+    entry.user = who;
+    entry.kxguid = guid;
+    entry.number = Value(fields, "id");
+    entry.action = kActionDelete;
+    entry.note = action;
+    entries.push_back(std::move(entry));
+    befores.push_back(fields);
+  }
+  return {std::move(entries), std::move(befores)};
+}
+
 }  // namespace
 
 std::string LoginUser() {
@@ -48,16 +109,34 @@ std::string LoginUser() {
   return "user";
 }
 
-TableRecorder::TableRecorder(CODE4* code, const std::string& issueTable) : code_(code) {
-  std::error_code ignored;
-  if (!code || issueTable.empty() || !std::filesystem::exists(issueTable, ignored)) return;
-  const int savedError = code->errorCode;
-  const std::string savedText = code->errorText;
-  issues_ = d4open(code, issueTable.c_str());
-  owned_ = issues_ != nullptr;
-  code->errorCode = savedError;
-  code->errorText = savedText;
+TableRecorder::TableRecorder(CODE4* code, const std::string& issueTable)
+    : code_(code), issues_(OpenOwn(code, issueTable)), owned_(issues_ != nullptr) {
   before_ = ReadAll(issues_);
+}
+
+TableRecorder::TableRecorder(DATA4* issues, NamedRecords)
+    : code_(issues ? d4code(issues) : nullptr),
+      issues_(issues ? OpenOwn(code_, d4file_name(issues)) : nullptr),
+      owned_(issues_ != nullptr),
+      named_(true) {
+  if (issues_) d4tag_select(issues_, nullptr);
+}
+
+TableRecorder::TableRecorder(CODE4* code, const std::string& issueTable, NamedRecords)
+    : code_(code), issues_(OpenOwn(code, issueTable)), owned_(issues_ != nullptr), named_(true) {
+  if (issues_) d4tag_select(issues_, nullptr);
+}
+
+void TableRecorder::Before(long record) {
+  if (!named_ || !issues_ || record <= 0 || records_.count(record)) return;
+  IssueFields fields = ReadRecord(issues_, record);
+  error4set(code_, 0);
+  records_.emplace(record, std::move(fields));
+}
+
+void TableRecorder::Added(long record) {
+  if (!named_ || !issues_ || record <= 0) return;
+  records_.emplace(record, std::nullopt);
 }
 
 TableRecorder::TableRecorder(DATA4* issues) : code_(issues ? d4code(issues) : nullptr), issues_(issues) {
@@ -71,42 +150,35 @@ TableRecorder::~TableRecorder() {
 std::string TableRecorder::Finish(const std::string& action, const std::string& user, const std::string& carryFrom) {
   if (!issues_) return {};
   const std::string who = user.empty() ? LoginUser() : user;
-  const std::map<std::string, IssueFields> after = ReadAll(issues_);
-  std::vector<Entry> entries;
-  std::vector<IssueFields> befores;
-  const std::string now = NowUtcText();
-  for (const auto& [guid, fields] : after) {
-    auto it = before_.find(guid);
-    const IssueFields empty;
-    const IssueFields& was = it == before_.end() ? empty : it->second;
-    std::vector<FieldChange> changes = FieldChanges(was, fields);
-    if (changes.empty()) continue;
-    Entry entry;
-    entry.at = now;
-    entry.user = who;
-    entry.kxguid = guid;
-    entry.number = Value(fields, "id");
-    entry.action = it == before_.end() ? kActionNew : action;
-    if (it == before_.end()) entry.note = action;
-    entry.changes = std::move(changes);
-    entries.push_back(std::move(entry));
-    if (it != before_.end()) befores.push_back(was);
+  std::string failed = named_ ? FinishNamed(action, who) : std::string();
+  if (!named_) {
+    auto [entries, befores] = EntriesOf(before_, ReadAll(issues_), action, who);
+    failed = AppendEntries(issues_, std::move(entries), befores);
   }
-  for (const auto& [guid, fields] : before_) {
-    if (after.count(guid)) continue;
-    Entry entry;
-    entry.at = now;
-    entry.user = who;
-    entry.kxguid = guid;
-    entry.number = Value(fields, "id");
-    entry.action = kActionDelete;
-    entry.note = action;
-    entries.push_back(std::move(entry));
-    befores.push_back(fields);
-  }
-  std::string failed = AppendEntries(issues_, std::move(entries), befores);
   if (failed.empty() && !carryFrom.empty()) failed = CarryEntries(code_, carryFrom, issues_, who);
   return failed;
+}
+
+std::string TableRecorder::FinishNamed(const std::string& action, const std::string& who) {
+  std::map<std::string, IssueFields> before;
+  std::map<std::string, IssueFields> after;
+  {
+    // The named records only, in record order, under one read lock.
+    xbase::ReadBatch read(issues_);
+    for (auto& [record, was] : records_) {
+      if (was) {
+        const std::string guid = Value(*was, "kxguid");
+        if (!guid.empty()) before.emplace(guid, std::move(*was));
+      }
+      IssueFields now = ReadRecord(issues_, record);
+      const std::string guid = Value(now, "kxguid");
+      if (!guid.empty()) after[guid] = std::move(now);
+    }
+  }
+  error4set(code_, 0);
+  records_.clear();
+  auto [entries, befores] = EntriesOf(before, after, action, who);
+  return AppendEntries(issues_, std::move(entries), befores);
 }
 
 std::string CarryEntries(CODE4* code, const std::string& fromIssueTable, DATA4* to, const std::string& user) {

@@ -1,11 +1,19 @@
 #pragma once
 // The history of an operation that changes many issues of a table at once
-// (copy, sync, a type renamed or removed): every issue as it was before, and
-// afterwards one entry for each issue that changed, was added or went away.
-// Sync and copy also carry the other file's own entries into this file's
-// history, each marked with the file it came from.
+// (copy, sync, a type renamed or removed): the issues as they were before,
+// and afterwards one entry for each issue that changed, was added or went
+// away. Sync and copy also carry the other file's own entries into this
+// file's history, each marked with the file it came from.
+//
+// A recorder either takes every issue of the table at the start (for an
+// operation that cannot tell beforehand what it will change), or only the
+// records the operation names before it changes, deletes or appends them
+// (copy and sync): then it holds only those, and afterwards reads only
+// those again, so that its time and memory follow what changes, not the
+// size of the table. The entries are the same either way.
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "history/issue_snapshot.h"
@@ -25,6 +33,14 @@ class TableRecorder {
   TableRecorder(CODE4* code, const std::string& issueTable);
   // The same on the table `issues` stands for.
   explicit TableRecorder(DATA4* issues);
+  // Takes nothing yet: the operation names each record before it changes it
+  // (Before) and each record it appends (Added). Reads through a handle of
+  // its own on the table `issues` stands for (nothing without a table).
+  struct NamedRecords {};
+  TableRecorder(DATA4* issues, NamedRecords);
+  // The same on a handle of its own in `code` on the issue table at
+  // `issueTable` (nothing when it is missing).
+  TableRecorder(CODE4* code, const std::string& issueTable, NamedRecords);
   ~TableRecorder();
   TableRecorder(const TableRecorder&) = delete;
   TableRecorder& operator=(const TableRecorder&) = delete;
@@ -34,11 +50,24 @@ class TableRecorder {
   // that file's own entries this history does not hold yet. "" or what failed.
   std::string Finish(const std::string& action, const std::string& user = {}, const std::string& carryFrom = {});
 
+  // With NamedRecords: the record `record` as it is now, just before the
+  // operation changes or deletes it. A record named before keeps its first
+  // picture. Reads through the recorder's own handle; other handles keep
+  // their place.
+  void Before(long record);
+  // With NamedRecords: a record the operation appended.
+  void Added(long record);
+
  private:
+  std::string FinishNamed(const std::string& action, const std::string& who);
+
   CODE4* code_ = nullptr;
   DATA4* issues_ = nullptr;
   bool owned_ = false;
+  bool named_ = false;
   std::map<std::string, IssueFields> before_;  // by kxguid
+  // NamedRecords: record number -> its fields before (none: appended).
+  std::map<long, std::optional<IssueFields>> records_;
 };
 
 // Appends the entries of the history beside `fromIssueTable` that were made

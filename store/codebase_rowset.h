@@ -19,6 +19,7 @@
 // error: the rowset has no table (IsOpen false, no records, empty values).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,6 +105,12 @@ class Rowset : public VirtualRowset::Rowset {
   // file). With `large`, a memo text longer than 16384 bytes also commits a
   // pending new record.
   bool SetValue(std::string_view name, const VariantVariable::Variable& value, bool large = false) override;
+  // Runs `work` with the table handle standing on the current record (a new
+  // record not yet added included), for engine-level reads and assignments
+  // that then belong to that record; calls on this rowset inside keep the
+  // place. An engine error raises CDBException afterwards. Nothing without
+  // a table.
+  void WithRecord(const std::function<void(DATA4*)>& work);
   bool SetRecord(const VirtualRowset::RowImage& row) override;
   int AddColumn(std::string_view name, const VariantVariable::Variable& value) override;
   int DefineColumn(std::string_view name, platform::VARTYPE type) override;

@@ -185,6 +185,16 @@ bool Rowset::SetValue(std::string_view name, const Variable& value, bool large) 
   return true;
 }
 
+void Rowset::WithRecord(const std::function<void(DATA4*)>& work) {
+  if (!table_) return;
+  {
+    Access access(*this);
+    work(table_);
+    cachedCount_ = -1;
+  }
+  Check();
+}
+
 bool Rowset::SetRecord(const VirtualRowset::RowImage& row) {
   if (!table_) return false;
   Access access(*this);

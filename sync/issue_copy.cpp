@@ -2,9 +2,12 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
+#include "history/table_recorder.h"
 #include "host/settings_collection.h"
 #include "store/codebase_rowset.h"
+#include "store/db_exception.h"
 #include "sync/document_resolver.h"
 #include "sync/rowset_batch.h"
 #include "sync/rowset_keys.h"
@@ -27,41 +30,107 @@ Variable NormalisedExtraInfo(const Variable& value) {
   return Variable(collection.GetXML());
 }
 
+// The fields an issue carries across as they are, in the order the copy
+// writes them (`docid`, `id`, `roll` and `exinfo` are written apart).
+constexpr std::array<std::string_view, 29> kCarriedFields = {
+    "kxguid",     "fileid",     "objectid",  "objecttype", "field",      "type",       "subject",
+    "desc",       "resolution", "priority",  "createdby",  "createdon",  "assignedto", "modifiedon",
+    "starton",    "dueon",      "reminder",  "completeon", "clearedon",  "archive",    "status",
+    "percent",    "cleared",    "historycre", "historycom", "clearedby", "completeby", "kxdated",
+    "kxdater"};
+
+// The source's and the destination's handles of each carried field, looked
+// up once. A character or memo field of the same type on both sides is
+// copied as the engine holds it (up to a first NUL byte, as a rowset value
+// ends there); any other field goes through the rowsets' values.
+class CarriedFields {
+ public:
+  CarriedFields(Rowset& source, Rowset& destination) {
+    DATA4* from = source.GetTable();
+    DATA4* to = destination.GetTable();
+    for (std::string_view name : kCarriedFields) {
+      Field field{name, nullptr, nullptr, 0};
+      if (from != nullptr && to != nullptr) {
+        const std::string cname(name);
+        FIELD4* a = d4field(from, cname.c_str());
+        FIELD4* b = d4field(to, cname.c_str());
+        if (a != nullptr && b != nullptr && f4type(a) == f4type(b) && (f4type(a) == 'C' || f4type(a) == 'M')) {
+          field = {name, a, b, f4type(a)};
+        }
+      }
+      fields_.push_back(field);
+    }
+  }
+
+  // Writes the carried fields of `begin` up to `end` (names in kCarriedFields).
+  void Copy(Rowset& source, Rowset& destination, std::string_view first, std::string_view last) const {
+    bool on = false;
+    for (const Field& field : fields_) {
+      if (field.name == first) on = true;
+      if (!on) continue;
+      if (field.from == nullptr) {
+        destination.SetValue(field.name, source.GetValue(field.name), field.name == "desc" || field.name == "resolution");
+      } else {
+        std::string text = field.type == 'M' ? f4memo_str(field.from) : f4str(field.from);
+        if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+        const int rc = field.type == 'M' ? f4memo_assign(field.to, text) : f4assign(field.to, text);
+        if (rc < 0) CheckEngine(destination);
+      }
+      if (field.name == last) return;
+    }
+  }
+
+ private:
+  // Raises the engine's error as the rowset layer does.
+  static void CheckEngine(Rowset& rowset) {
+    CODE4* code = rowset.GetCodeBase();
+    const int error = code ? code->errorCode : -1;
+    const std::string text = code && !code->errorText.empty() ? code->errorText : "a field could not be written";
+    if (code) error4set(code, 0);
+    throw CDBException(std::string(CodeBaseRowset::kExceptionPrefix) + text, error);
+  }
+
+  struct Field {
+    std::string_view name;
+    FIELD4* from;
+    FIELD4* to;
+    char type;
+  };
+  std::vector<Field> fields_;
+};
+
+void WriteIssueFields(Rowset& source, Rowset& destination, const CarriedFields& carried, const std::string& documentId,
+                      bool numberIsFree, bool isNew, const TaskCopyOptions& options);
+
 // Writes the fields of the source issue into the destination's current
 // record, in the order the copy defines.
-void CopyIssueFields(Rowset& source, Rowset& destination, const std::string& documentId, bool numberIsFree,
-                     bool isNew, const TaskCopyOptions& options) {
-  auto copy = [&](std::string_view name, bool large = false) {
-    destination.SetValue(name, source.GetValue(name), large);
-  };
-  copy("kxguid");
-  copy("fileid");
+void CopyIssueFields(Rowset& source, Rowset& destination, const CarriedFields& carried, const std::string& documentId,
+                     bool numberIsFree, bool isNew, const TaskCopyOptions& options) {
+  // Both handles stay on their records for the whole issue: the fields
+  // copied as stored and the ones written through the rowsets go to the
+  // same record.
+  source.WithRecord([&](DATA4*) { destination.WithRecord([&](DATA4*) {
+    WriteIssueFields(source, destination, carried, documentId, numberIsFree, isNew, options);
+  }); });
+}
+
+void WriteIssueFields(Rowset& source, Rowset& destination, const CarriedFields& carried, const std::string& documentId,
+                      bool numberIsFree, bool isNew, const TaskCopyOptions& options) {
+  carried.Copy(source, destination, "kxguid", "fileid");
   destination.SetValue("docid", Variable(documentId));
-  copy("objectid");
-  copy("objecttype");
-  copy("field");
-  copy("type");
+  carried.Copy(source, destination, "objectid", "type");
   if (numberIsFree) {
-    copy("id");
+    destination.SetValue("id", source.GetValue("id"));
   } else if (isNew) {
     destination.SetValue("id", Variable(std::string()));
   }
-  copy("subject");
-  copy("desc", true);
-  copy("resolution", true);
-  for (std::string_view name : {"priority", "createdby", "createdon", "assignedto", "modifiedon", "starton",
-                                "dueon", "reminder", "completeon", "clearedon"}) {
-    copy(name);
-  }
+  carried.Copy(source, destination, "subject", "clearedon");
   if (options.setRollForward) {
     destination.SetValue("roll", Variable(options.rollForwardValue));
   } else {
-    copy("roll");
+    destination.SetValue("roll", source.GetValue("roll"));
   }
-  for (std::string_view name : {"archive", "status", "percent", "cleared", "historycre", "historycom",
-                                "clearedby", "completeby", "kxdated", "kxdater"}) {
-    copy(name);
-  }
+  carried.Copy(source, destination, "archive", "kxdater");
   destination.SetValue("exinfo", NormalisedExtraInfo(source.GetValue("exinfo")), true);
 }
 
@@ -70,7 +139,7 @@ bool IsCleared(Rowset& rowset) { return rowset.GetValue("cleared").ToInteger() !
 }  // namespace
 
 GuidSet CopyIssues(CODE4* context, const std::string& source, const ClientTables& destination,
-                   const TaskCopyOptions& options, TaskCopyResult& result) {
+                   const TaskCopyOptions& options, history::TableRecorder& history, TaskCopyResult& result) {
   GuidSet copied;
   Rowset from(context, source + "ts.dbf", "T1");
   Rowset to(context, destination.issues, "T1");
@@ -81,6 +150,7 @@ GuidSet CopyIssues(CODE4* context, const std::string& source, const ClientTables
   RowsetWriteBatch writes(to);
   // One read lock for the source's walk, let go between chunks of it.
   RowsetReadBatch reading(from);
+  const CarriedFields carried(from, to);
 
   for (from.MoveFirst(); !from.IsEOF(); from.MoveNext()) {
     reading.Breathe();
@@ -99,7 +169,8 @@ GuidSet CopyIssues(CODE4* context, const std::string& source, const ClientTables
     const std::string number = FieldText(from, "id");
     const bool numberIsFree = KeyIsFree(to, number, "id", "T14");
     // An issue deleted from the destination (not yet packed) is not there.
-    const bool exists = SeekLiveValue(to, guid, "kxguid", "T1") >= 0;
+    const long existing = SeekLiveValue(to, guid, "kxguid", "T1");
+    const bool exists = existing >= 0;
 
     if (exists) {
       if (!options.overwriteExisting) {
@@ -110,6 +181,7 @@ GuidSet CopyIssues(CODE4* context, const std::string& source, const ClientTables
         ++result.issuesNotNewer;
         continue;
       }
+      history.Before(existing);
     } else {
       to.AddNew();
     }
@@ -119,8 +191,9 @@ GuidSet CopyIssues(CODE4* context, const std::string& source, const ClientTables
     if (documentId.empty() && !sourceDocument.empty()) ++result.issuesDocumentCleared;
     if (!exists && !numberIsFree && !number.empty()) ++result.issuesNumberCleared;
 
-    CopyIssueFields(from, to, documentId, numberIsFree, !exists, options);
+    CopyIssueFields(from, to, carried, documentId, numberIsFree, !exists, options);
     to.Update();
+    if (!exists) history.Added(to.GetRecordNumber());
     ++(exists ? result.issuesOverwritten : result.issuesAdded);
     copied.insert(guid);
   }

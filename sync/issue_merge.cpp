@@ -129,15 +129,34 @@ NewerGroups StampsOf(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b, const
   return newer;
 }
 
+// Called with aWins just before the loser's record is written.
+using BeforeWrite = std::function<void(bool aWins)>;
+
 // The winner's list of several types replaces the loser's, when they differ.
 // Returns true when it wrote.
-bool UpdateTypeList(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b, bool aWins) {
+bool UpdateTypeList(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b, bool aWins, const BeforeWrite& before) {
   CodeBaseRowset::Rowset& winner = aWins ? a : b;
   CodeBaseRowset::Rowset& loser = aWins ? b : a;
   const std::vector<std::string> ids = custom::GetChosenIssueTypes(FieldText(winner, "exinfo"));
   const std::string loserInfo = FieldText(loser, "exinfo");
   if (ids == custom::GetChosenIssueTypes(loserInfo)) return false;
+  before(aWins);
   loser.SetValue("exinfo", Variable(custom::SetChosenIssueTypes(loserInfo, ids)), true);
+  return true;
+}
+
+// UpdateField, telling `before` first when it is about to write.
+bool UpdateField(VirtualRowset::Rowset& a, VirtualRowset::Rowset& b, std::string_view fieldName, bool aWins,
+                 const BeforeWrite& before) {
+  const Variable valueA = a.GetValue(fieldName);
+  const Variable valueB = b.GetValue(fieldName);
+  if (SameValue(valueA, valueB)) return false;
+  before(aWins);
+  if (aWins) {
+    b.SetValue(fieldName, valueA, true);
+  } else {
+    a.SetValue(fieldName, valueB, true);
+  }
   return true;
 }
 
@@ -153,15 +172,7 @@ NewerGroups CompareStamps(VirtualRowset::Rowset& a, VirtualRowset::Rowset& b) {
 }
 
 bool UpdateField(VirtualRowset::Rowset& a, VirtualRowset::Rowset& b, std::string_view fieldName, bool aWins) {
-  const Variable valueA = a.GetValue(fieldName);
-  const Variable valueB = b.GetValue(fieldName);
-  if (SameValue(valueA, valueB)) return false;
-  if (aWins) {
-    b.SetValue(fieldName, valueA, true);
-  } else {
-    a.SetValue(fieldName, valueB, true);
-  }
-  return true;
+  return UpdateField(a, b, fieldName, aWins, [](bool) {});
 }
 
 FieldPairs MergedFields(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b) {
@@ -173,6 +184,11 @@ MergeOutcome UpdateRowset(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b) 
 }
 
 MergeOutcome UpdateRowset(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b, const FieldPairs& fields) {
+  return UpdateRowset(a, b, fields, [](bool) {});
+}
+
+MergeOutcome UpdateRowset(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b, const FieldPairs& fields,
+                          const std::function<void(bool intoA)>& beforeWrite) {
   const NewerGroups newer = StampsOf(a, b, fields);
 
   // A number already used by another issue of the loser's table never goes
@@ -187,13 +203,17 @@ MergeOutcome UpdateRowset(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b, 
 
   MergeOutcome outcome;
   auto wrote = [&](bool aWins) { (aWins ? outcome.changedB : outcome.changedA) = true; };
+  // The loser's side is told once, before its first write.
+  const BeforeWrite before = [&](bool aWins) {
+    if (!(aWins ? outcome.changedB : outcome.changedA)) beforeWrite(!aWins);
+  };
   for (std::size_t i = 0; i < kMergeSteps.size(); ++i) {
     if (i == kNumberStep && !syncNumber) continue;
     const bool aWins = AWins(kMergeSteps[i].group, newer);
-    if (i == kTypeStep && UpdateTypeList(a, b, aWins)) wrote(aWins);
+    if (i == kTypeStep && UpdateTypeList(a, b, aWins, before)) wrote(aWins);
     // The same stored text reads as the same value: UpdateField would write nothing.
     if (fields.SameStoredText(i)) continue;
-    if (UpdateField(a, b, kMergeSteps[i].field, aWins)) wrote(aWins);
+    if (UpdateField(a, b, kMergeSteps[i].field, aWins, before)) wrote(aWins);
   }
   a.Update();
   b.Update();

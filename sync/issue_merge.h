@@ -18,6 +18,7 @@
 // stamp; the rest of `exinfo` stays. kxguid, fileid, createdby and createdon
 // are never changed.
 
+#include <functional>
 #include <string_view>
 
 #include "store/codebase_rowset.h"
@@ -60,6 +61,12 @@ FieldPairs MergedFields(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b);
 // are passed over without building their values, and the reference number
 // is sought only when the two numbers differ.
 MergeOutcome UpdateRowset(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b, const FieldPairs& fields);
+
+// The same, calling `beforeWrite(intoA)` once for each side just before its
+// record is first written (while it still holds what it held), so that the
+// caller can keep the record as it was.
+MergeOutcome UpdateRowset(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b, const FieldPairs& fields,
+                          const std::function<void(bool intoA)>& beforeWrite);
 
 // Appends the current issue of `source` to `target` with every field the
 // issue table defines (its creation date and `exinfo` included), but with an

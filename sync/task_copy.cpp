@@ -79,8 +79,8 @@ TaskCopyResult TaskCopy::Copy(CODE4* context, const std::string& source, const s
   task_sync::RemoveLeftStaging(to.issues);
 
   if (options.copyIssues) {
-    history::TableRecorder history(context, to.issues);
-    const task_sync::GuidSet copied = task_sync::CopyIssues(context, source, to, options, result);
+    history::TableRecorder history(context, to.issues, history::TableRecorder::NamedRecords{});
+    const task_sync::GuidSet copied = task_sync::CopyIssues(context, source, to, options, history, result);
     task_sync::CopyAnnotations(context, source, to, copied, options, result);
     history.Finish("copy", {}, task_sync::ClientTablesAt(source).issues);
   }

@@ -47,8 +47,10 @@ bool SameFile(const std::string& a, const std::string& b) {
 // Merges what the plan allows, in place, going through the joined issues in
 // the copy's tag order: each copy issue finds its master record in the join,
 // with no seek.
+// Each record is named to its table's history just before it is first
+// written, deleted or after it is appended.
 void Merge(Rowset& copy, Rowset& master, const task_sync::IssueJoin& join, const task_sync::SyncPlan& plan,
-           TaskSyncResult& result) {
+           history::TableRecorder& copyHistory, history::TableRecorder& masterHistory, TaskSyncResult& result) {
   // Both tables change issue after issue: their writes are held and written
   // together at the end. A failed end fails the sync (CDBException).
   task_sync::RowsetWriteBatch copyWrites(copy);
@@ -63,13 +65,18 @@ void Merge(Rowset& copy, Rowset& master, const task_sync::IssueJoin& join, const
     const long inMaster = masterRecord[live.issue];
     if (inMaster != 0) {
       master.SetBookmark(CodeBaseRowset::Bookmark(static_cast<std::uint32_t>(inMaster)));
-      const task_sync::MergeOutcome outcome = task_sync::UpdateRowset(copy, master, fields);
+      const task_sync::MergeOutcome outcome =
+          task_sync::UpdateRowset(copy, master, fields, [&](bool intoCopy) {
+            if (intoCopy) copyHistory.Before(live.record);
+            else masterHistory.Before(inMaster);
+          });
       result.changedInCopy += outcome.changedA ? 1 : 0;
       result.changedInMaster += outcome.changedB ? 1 : 0;
       result.conflicts += (outcome.changedA && outcome.changedB) ? 1 : 0;
     } else if (plan.added.count(join.issues[live.issue].guid) != 0) {
       task_sync::InsertRowset(copy, master);
       masterRecord[live.issue] = master.GetRecordNumber();
+      masterHistory.Added(masterRecord[live.issue]);
       ++result.added;
     }
   }
@@ -77,6 +84,7 @@ void Merge(Rowset& copy, Rowset& master, const task_sync::IssueJoin& join, const
     for (const task_sync::LiveRecord& live : join.masterLive) {
       if (plan.deleted.count(join.issues[live.issue].guid) == 0) continue;
       master.SetBookmark(CodeBaseRowset::Bookmark(static_cast<std::uint32_t>(live.record)));
+      masterHistory.Before(live.record);
       master.Delete();
       ++result.deleted;
     }
@@ -121,9 +129,9 @@ TaskSyncResult TaskCopy::SyncIssues(CODE4* context, const std::string& copyTable
     result.refusal = plan.refusal;
     return result;
   }
-  history::TableRecorder masterHistory(master.GetTable());
-  history::TableRecorder copyHistory(copy.GetTable());
-  Merge(copy, master, join, plan, result);
+  history::TableRecorder masterHistory(master.GetTable(), history::TableRecorder::NamedRecords{});
+  history::TableRecorder copyHistory(copy.GetTable(), history::TableRecorder::NamedRecords{});
+  Merge(copy, master, join, plan, copyHistory, masterHistory, result);
   masterHistory.Finish("sync", {}, copyTable);
   copyHistory.Finish("sync");
   for (const std::string& table : {copyTable, masterTable}) {  // on the disk whatever the setting

@@ -3,6 +3,7 @@
 // engine) changes the table or the history behind the module's back, and
 // `verify` must name what it did.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -287,6 +288,37 @@ TEST_F(HistoryCli, HistorySurvivesCopyAndSyncInOrderMarkedWithItsFile) {
   // A second sync carries nothing twice.
   Must({"sync", copy, base_, "--last-sync", "2000-01-01T00:00:00Z"});
   EXPECT_EQ(Count(Run({"history", base_}).out, "(from " + copy + "hi.dbf"), Count(master, "(from " + copy + "hi.dbf"));
+}
+
+// A copy over a file that already has the issues records only the issue it
+// overwrote with other values, as it was there before.
+TEST_F(HistoryCli, ACopyOverExistingIssuesRecordsOnlyWhatItChanged) {
+  MakeFiveEntries(base_);
+  const std::string copy = dir_.File("laptop");
+  Must({"init", copy, "--user", "jdoe"});
+  Must({"copy", base_, copy, "--issues", "--completed", "--cleared"});
+  Must({"edit", base_, "2", "--user", "jdoe", "--subject", "Scanner, in the master"});
+  Must({"copy", base_, copy, "--issues", "--completed", "--cleared", "--overwrite"});
+  const ProgramResult history = Run({"history", copy, "--format", "json"});
+  ASSERT_EQ(history.status, 0) << history.err;
+  Json::Value entries;
+  ASSERT_TRUE(Json::Reader().parse(history.out, entries)) << history.out;
+  std::vector<std::string> own;  // the copy's own records of its work, in order
+  std::string subject;
+  for (const Json::Value& e : entries) {
+    if (!e["origin"].asString().empty()) continue;
+    own.push_back(e["action"].asString() + " " + e["number"].asString());
+    for (const Json::Value& c : e["changes"])
+      if (e["action"] == "copy" && c["field"] == "subject") subject = c["before"].asString() + " -> " + c["after"].asString();
+  }
+  // The first copy's two new issues (in kxguid order), then the overwrite.
+  ASSERT_EQ(own.size(), 3u) << history.out;
+  EXPECT_EQ(own.back(), "copy 2");
+  std::sort(own.begin(), own.end() - 1);
+  EXPECT_EQ(own, (std::vector<std::string>{"new 1", "new 2", "copy 2"})) << history.out;
+  EXPECT_EQ(subject, "Scanner -> Scanner, in the master");
+  const ProgramResult verify = Run({"verify", copy});
+  EXPECT_EQ(verify.status, 0) << verify.out;
 }
 
 TEST_F(HistoryCli, BadInputGetsOneMessageAndANonZeroExit) {
