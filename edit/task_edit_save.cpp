@@ -27,6 +27,7 @@
 #include "store/storage_error_text.h"
 #include "users/user_text.h"
 #include "xbase/codebase/codebase.h"
+#include "xbase/codebase/commit_group.h"
 
 using namespace task_edit;
 using custom::TypeSection;
@@ -196,6 +197,10 @@ int CKXTaskEdit::SaveLockedIssue(const std::function<void()>& stored) {
   // Someone else may have saved the issue since it was loaded here: then
   // only what the user changed in this editor is written over it.
   staleSave_ = existing_ && RecordChangedSinceLoad();
+  // The issue's writes and its history entry are committed together, with
+  // one wait for the disk: after a power cut both are there or neither.
+  std::optional<xbase::CommitGroup> group;
+  if (params_.table) group.emplace(params_.table);
   const bool existing = rowset_->Seek(issueId_, "T1") > 0;
   // The issue as it was, for the history entry of this save.
   history::IssueSnapshot before;
@@ -248,6 +253,7 @@ int CKXTaskEdit::SaveLockedIssue(const std::function<void()>& stored) {
   std::string historyError;
   if (params_.table && rowset_->Seek(issueId_, "T1") > 0)
     historyError = history::AppendChange(params_.table, before, before.ChangeTo(params_.table, "edit", params_.currentUser));
+  if (group && group->Finish() < 0) throw CDBException(d4code(params_.table)->errorText, d4code(params_.table)->errorCode);
   stored();
   if (!historyError.empty())
     host::KXMessageBox(std::string(kSavedButMessage) + historyError, host::MB_OK | host::MB_ICONEXCLAMATION);
