@@ -112,7 +112,8 @@ std::optional<State> Read(const fs::path& folder, bool logFirst, std::string& wh
   return state;
 }
 
-void RunGroupScenario(const std::vector<Step>& steps) {
+// `oneSync`: the steps (by index) that must wait for the disk exactly once.
+void RunGroupScenario(const std::vector<Step>& steps, const std::vector<std::size_t>& oneSync = {}) {
   testing_support::TempDir dir;
   const fs::path work = fs::path(dir.path()) / "work";
   const fs::path picture = fs::path(dir.path()) / "picture";
@@ -154,6 +155,13 @@ void RunGroupScenario(const std::vector<Step>& steps) {
     d4close(items);
     events = recording.Events();
   }
+  // The syncs of each step: those between its note and the one before.
+  std::vector<int> syncs(1, 0);
+  for (const auto& e : events) {
+    if (e.kind == xbase::write_log::Kind::Note) syncs.push_back(0);
+    if (e.kind == xbase::write_log::Kind::Sync || e.kind == xbase::write_log::Kind::SyncFolder) ++syncs.back();
+  }
+  for (std::size_t step : oneSync) EXPECT_EQ(syncs[step], 1) << "step " << step << " waits for the disk more than once";
   const int checked = disk.Replay(events, [&](const crash_simulator::Picture& files, const crash_simulator::Point& at) {
     const std::string context = "power cut " + at.description + ", after " + std::to_string(at.notes) + " changes";
     for (const bool logFirst : {true, false}) {
@@ -178,7 +186,9 @@ void RunGroupScenario(const std::vector<Step>& steps) {
 }
 
 TEST(CrashSimulatorGroup, AChangeAndItsEntryAreThereTogetherOrNeither) {
-  RunGroupScenario({{3, true, true}, {7, true, true}, {7, true, true}});
+  // The first group links the log's journal to the items' (once); the next
+  // ones each wait for the disk once, as a change alone does.
+  RunGroupScenario({{3, true, true}, {7, true, true}, {7, true, true}}, {1, 2});
 }
 
 TEST(CrashSimulatorGroup, EntriesAloneAndChangesAloneBetweenGroups) {

@@ -8,7 +8,8 @@
 namespace xbase {
 
 // Removes the file at `path` when there is one; false when it could not be
-// removed (a missing file counts as removed).
+// removed (a missing file counts as removed). An empty folder in its place
+// is removed as well.
 bool RemoveFile(const std::string& path);
 
 }  // namespace xbase
