@@ -121,8 +121,11 @@ class Table : public ExprScope {
   void BeginBatch();
   void EndBatch();
   bool InBatch() const { return batchDepth_ > 0; }
-  // Writes what a batch holds so far; the batch goes on.
-  void FlushBatch() { WriteHeld(); }
+  // Writes what a batch holds so far; the batch goes on. In a commit group
+  // the group's end writes it, with the other tables' writes.
+  void FlushBatch() {
+    if (!commitGroup_) WriteHeld();
+  }
 
   // --- Commit groups (table_commit.cpp) ---
   // Ends the batches of `tables` (each begun with BeginBatch) as one

@@ -5,9 +5,11 @@
 #include <cctype>
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
+#include <system_error>
 #include <vector>
 
 #include "xbase/base/error.h"
@@ -347,9 +349,12 @@ void Table::CommitTogether(const std::vector<Table*>& tables) {
 
 bool Table::CommitGroupOnce(const std::vector<Table*>& ready) {
   Table& lead = *ready.front();
-  const std::string folder = FolderOf(lead.path_);
+  // One folder (however each table's path names it): the record names the
+  // others by file name.
+  std::error_code error;
+  const auto folder = std::filesystem::absolute(lead.path_, error).parent_path().lexically_normal();
   for (Table* table : ready) {
-    if (FolderOf(table->path_) != folder) return false;
+    if (std::filesystem::absolute(table->path_, error).parent_path().lexically_normal() != folder || error) return false;
   }
   if (!lead.journal_) lead.journal_ = std::make_unique<CommitJournal>(lead.path_);
   // Each other table's journal links to the lead's, and holds no records of
