@@ -2,7 +2,9 @@
 // a time, each on the disk before the call returns, in an issue table of
 // 100,000 issues; beside SQLite in its durable mode (WAL journal,
 // synchronous=FULL) doing the same insert or update in its own transaction.
-// The engine's figures with durability off show what the syncs cost.
+// The engine's figures with durability off show what the syncs cost, and
+// those with history (argument 2) the same change with its history entry,
+// committed with it in one commit group (one wait for the disk).
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -15,7 +17,10 @@
 #include "bench/support/ratio_report.h"
 #include "bench/support/sqlite_issues.h"
 #include "bench/support/temp_folder.h"
+#include "history/history_table.h"
+#include "history/issue_snapshot.h"
 #include "xbase/codebase/codebase.h"
+#include "xbase/codebase/commit_group.h"
 
 namespace {
 
@@ -66,17 +71,53 @@ Edit EditOf(std::uint64_t n, std::uint64_t round) {
               ", with a line or two more than before so that the memo grows now and then"};
 }
 
+// The argument: 0 durability off, 1 full, 2 full with the history entry.
+constexpr int kWithHistory = 2;
+
+// The engine's table for the runs with history: its own copy, with its
+// history begun (the first entry is a baseline of every issue, not timed).
+const std::string& HistoryTable() {
+  static const std::string path = [] {
+    const std::string p = Folder().File("durablets.dbf");
+    CODE4 c4;
+    c4.durability = xbase::Durability::Off;
+    bench::CreateIssueTable(c4, p, kIssues, true);
+    xbase::SyncTableFiles(p);
+    return p;
+  }();
+  return path;
+}
+
+const std::string& TableFor(const benchmark::State& state) {
+  return state.range(0) == kWithHistory ? HistoryTable() : EngineTable();
+}
+
+// A change and, with history, its entry: one commit (group) either way.
+template <typename Change>
+bool Commit(DATA4* table, bool withHistory, const char* action, Change change) {
+  if (!withHistory) return change();
+  xbase::CommitGroup group(table);
+  history::IssueSnapshot before;
+  if (std::string(action) == "edit") before = history::IssueSnapshot(table);
+  if (!change()) return false;
+  if (!history::AppendChange(table, before, before.ChangeTo(table, action, "bench")).empty()) return false;
+  return group.Finish() == 0;
+}
+
 void BM_EngineNew(benchmark::State& state) {
   CODE4 c4;
   c4.durability = state.range(0) ? xbase::Durability::Full : xbase::Durability::Off;
-  DATA4* table = d4open(&c4, EngineTable().c_str());
+  DATA4* table = d4open(&c4, TableFor(state).c_str());
   if (!table) {
     state.SkipWithError(c4.errorText.c_str());
     return;
   }
+  const bool withHistory = state.range(0) == kWithHistory;
   bench::IssueFields fields(table);
+  auto one = [&] { return Commit(table, withHistory, "new", [&] { return fields.Append(bench::MakeIssue(NextNew())); }); };
+  if (withHistory && !one()) state.SkipWithError("the history could not be begun");
   for (auto _ : state) {
-    if (!fields.Append(bench::MakeIssue(NextNew()))) {
+    if (!one()) {
       state.SkipWithError(c4.errorText.c_str());
       break;
     }
@@ -87,11 +128,12 @@ void BM_EngineNew(benchmark::State& state) {
 void BM_EngineEdit(benchmark::State& state) {
   CODE4 c4;
   c4.durability = state.range(0) ? xbase::Durability::Full : xbase::Durability::Off;
-  DATA4* table = d4open(&c4, EngineTable().c_str());
+  DATA4* table = d4open(&c4, TableFor(state).c_str());
   if (!table) {
     state.SkipWithError(c4.errorText.c_str());
     return;
   }
+  const bool withHistory = state.range(0) == kWithHistory;
   d4tag_select(table, d4tag(table, "T1"));
   FIELD4* subject = d4field(table, "subject");
   FIELD4* modifiedon = d4field(table, "modifiedon");
@@ -105,11 +147,14 @@ void BM_EngineEdit(benchmark::State& state) {
       state.SkipWithError("issue not found");
       break;
     }
-    d4batch_begin(table);
-    f4assign(subject, edit.subject);
-    f4assign(modifiedon, edit.modifiedon);
-    f4memo_assign(desc, edit.desc);
-    if (d4batch_end(table) < 0) {
+    const bool done = Commit(table, withHistory, "edit", [&] {
+      d4batch_begin(table);
+      f4assign(subject, edit.subject);
+      f4assign(modifiedon, edit.modifiedon);
+      f4memo_assign(desc, edit.desc);
+      return d4batch_end(table) == 0;
+    });
+    if (!done) {
       state.SkipWithError(c4.errorText.c_str());
       break;
     }
@@ -191,15 +236,16 @@ void BM_SqliteEdit(benchmark::State& state) {
 }
 
 // Each iteration waits for the disk: real time is what counts.
-BENCHMARK(BM_EngineNew)->Arg(1)->Arg(0)->Iterations(100)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineNew)->Arg(1)->Arg(kWithHistory)->Arg(0)->Iterations(100)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqliteNew)->Iterations(100)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EngineEdit)->Arg(1)->Arg(0)->Iterations(100)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineEdit)->Arg(1)->Arg(kWithHistory)->Arg(0)->Iterations(100)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqliteEdit)->Iterations(100)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   EngineTable();
+  HistoryTable();
   SqliteDatabase();
   return bench::RunWithRatios(argc, argv,
                               {
@@ -208,6 +254,15 @@ int main(int argc, char** argv) {
                                    1.5, ""},
                                   {"durable edit, 100k: engine / SQLite (WAL, synchronous=FULL)",
                                    "BM_EngineEdit/1/iterations:100/real_time",
+                                   "BM_SqliteEdit/iterations:100/real_time", 1.5, ""},
+                                  {"durable new issue with its history entry / without, 100k",
+                                   "BM_EngineNew/2/iterations:100/real_time", "BM_EngineNew/1/iterations:100/real_time",
+                                   1.10, ""},
+                                  {"durable edit with its history entry / without, 100k",
+                                   "BM_EngineEdit/2/iterations:100/real_time",
+                                   "BM_EngineEdit/1/iterations:100/real_time", 1.10, ""},
+                                  {"durable edit with its history entry, 100k: engine / SQLite (WAL, FULL)",
+                                   "BM_EngineEdit/2/iterations:100/real_time",
                                    "BM_SqliteEdit/iterations:100/real_time", 1.5, ""},
                                   {"new issue, durability off / full", "BM_EngineNew/0/iterations:100/real_time",
                                    "BM_EngineNew/1/iterations:100/real_time", 0.0, ""},

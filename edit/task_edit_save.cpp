@@ -27,6 +27,7 @@
 #include "store/storage_error_text.h"
 #include "users/user_text.h"
 #include "xbase/codebase/codebase.h"
+#include "xbase/codebase/commit_group.h"
 
 using namespace task_edit;
 using custom::TypeSection;
@@ -214,6 +215,12 @@ int CKXTaskEdit::SaveLockedIssue(const std::function<void()>& stored) {
         rowset_->SetValue(field, Control(id).text, true);
     }
   }
+  // The issue's writes and its history entry are committed together, with
+  // one wait for the disk: after a power cut both are there or neither.
+  // (The memo texts above went first on their own, so that a full disk
+  // stops the save before anything else is held.)
+  std::optional<xbase::CommitGroup> group;
+  if (params_.table) group.emplace(params_.table);
   if (!existing) {
     appendStarted_ = true;
     rowset_->AddNew();
@@ -241,13 +248,14 @@ int CKXTaskEdit::SaveLockedIssue(const std::function<void()>& stored) {
   }
   if (modified_) rowset_->SetValue("modifiedon", now_);
   rowset_->Update();
-  savedImage_.reset();
-  appendStarted_ = false;
   // The history entry goes in while the issue's append lock is still held,
   // so that entries follow one another as the changes did.
   std::string historyError;
   if (params_.table && rowset_->Seek(issueId_, "T1") > 0)
     historyError = history::AppendChange(params_.table, before, before.ChangeTo(params_.table, "edit", params_.currentUser));
+  if (group && group->Finish() < 0) throw CDBException(d4code(params_.table)->errorText, d4code(params_.table)->errorCode);
+  savedImage_.reset();
+  appendStarted_ = false;
   stored();
   if (!historyError.empty())
     host::KXMessageBox(std::string(kSavedButMessage) + historyError, host::MB_OK | host::MB_ICONEXCLAMATION);

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "xbase/codebase/codebase.h"
+#include "xbase/codebase/commit_group.h"
 
 namespace history {
 
@@ -279,6 +280,10 @@ std::string AppendEntries(DATA4* issues, std::vector<Entry> entries, const std::
   }
   opening.insert(opening.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
 
+  // Inside a commit group of the issue table (its change and this entry
+  // reach the disk together), the entries join it.
+  if (xbase::CommitGroup* group = xbase::CommitGroup::Of(issues); group && group->Join(history.table) != 0)
+    return TakeError(code, "the history " + path + " could not be written");
   xbase::WriteBatch batch(history.table);
   for (Entry& entry : opening) {
     entry.seq = ++seq;

@@ -3,7 +3,7 @@
 // the files as a power cut could have left them on the device, and hands
 // each such picture to a check.
 //
-// The model: a write, truncation, creation or move is in the system's cache
+// The model: a write, truncation, creation, move or removal is in the system's cache
 // until a sync says otherwise. Syncing a file puts its data on the device;
 // syncing a folder puts its names (files created or moved into it) there.
 // What is still in the cache at the moment of the cut may have reached the
@@ -189,6 +189,12 @@ class Disk {
         names_.erase(p.name);
         names_[p.target] = p.node;
         break;
+      case Kind::Remove:
+        p.node = NodeOf(e.path);
+        p.name = Name(e.path);
+        if (p.node < 0) return;
+        names_.erase(p.name);
+        break;
       default: return;
     }
     pending_.push_back(std::move(p));
@@ -206,6 +212,12 @@ class Disk {
         names.erase(p.name);
         names[p.target] = p.node;
         break;
+      case Kind::Remove: {
+        // Only the name as it was: a file made under it again since stays.
+        auto it = names.find(p.name);
+        if (it != names.end() && it->second == p.node) names.erase(it);
+        break;
+      }
       default: break;
     }
   }
@@ -227,7 +239,7 @@ class Disk {
   void SyncNames() {
     std::vector<Pending> left;
     for (Pending& p : pending_) {
-      if (p.kind == Kind::Create || p.kind == Kind::Rename) {
+      if (p.kind == Kind::Create || p.kind == Kind::Rename || p.kind == Kind::Remove) {
         ApplyPending(p, nodes_, deviceNames_);
       } else {
         left.push_back(std::move(p));

@@ -21,6 +21,7 @@ enum class Kind {
   Sync,        // path: its data is on the device
   SyncFolder,  // path: the folder's names are on the device
   Note,        // path: a text of the test's own (an operation committed)
+  Remove,      // path: its name removed
 };
 
 struct Event {

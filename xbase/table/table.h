@@ -121,8 +121,24 @@ class Table : public ExprScope {
   void BeginBatch();
   void EndBatch();
   bool InBatch() const { return batchDepth_ > 0; }
-  // Writes what a batch holds so far; the batch goes on.
-  void FlushBatch() { WriteHeld(); }
+  // Writes what a batch holds so far; the batch goes on. In a commit group
+  // the group's end writes it, with the other tables' writes.
+  void FlushBatch() {
+    if (!commitGroup_) WriteHeld();
+  }
+
+  // --- Commit groups (table_commit.cpp) ---
+  // Ends the batches of `tables` (each begun with BeginBatch) as one
+  // commit: with durability full and the tables in one folder, the writes of
+  // all of them go into one record of the first table's journal, put on the
+  // device with one sync, so that after a power cut either all of them are
+  // there or none (commit_journal.h). Otherwise each ends on its own. Every
+  // batch ends either way; throws the first Error.
+  static void CommitTogether(const std::vector<Table*>& tables);
+  // The commit group this table is part of in this process (an opaque
+  // owner, or null): a change to another table that goes with it joins it.
+  void* CommitGroupOwner() const { return commitGroup_; }
+  void SetCommitGroupOwner(void* owner) { commitGroup_ = owner; }
 
   // --- Checkpoints (table_commit.cpp) ---
   // A durable commit of a table with an index is on the device once its
@@ -279,6 +295,12 @@ class Table : public ExprScope {
   void CheckpointFiles();
   // At close, when this process's commits are in the journal only.
   void CheckpointAtClose();
+  // Whether commits go through the journal: with an index, or with a
+  // journal (a table that took part in a commit group).
+  bool UsesJournal();
+  // The group commit of CommitTogether over the tables that hold writes, the
+  // first leading; false when they cannot share one (each then commits alone).
+  static bool CommitGroupOnce(const std::vector<Table*>& ready);
   // Holds the writes of a file opened (or reopened after pack or reindex)
   // while a batch is under way.
   void HoldIfInBatch(BlockFile& file);
@@ -352,6 +374,7 @@ class Table : public ExprScope {
   // process appended to it since its last checkpoint.
   std::unique_ptr<CommitJournal> journal_;
   bool journalWritten_ = false;
+  void* commitGroup_ = nullptr;
   bool unsynced_ = false;
   bool moved_ = false;
   CountedLock headerLock_{lock_bytes::kHeader, 1};

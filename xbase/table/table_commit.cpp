@@ -1,11 +1,19 @@
 // The commit of a durable change and the checkpoints that follow it
 // (docs/xbase.md, "Durable commits").
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <chrono>
 #include <exception>
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
+#include <system_error>
 #include <vector>
 
 #include "xbase/base/error.h"
+#include "xbase/base/file_io.h"
 #include "xbase/table/commit_journal.h"
 #include "xbase/table/table.h"
 #include "xbase/table/table_lock.h"
@@ -16,13 +24,143 @@ namespace {
 // The change mark's tag and flag in the table header (dbf_file.cpp).
 constexpr std::uint64_t kMarkTagOffsetInHeader = 12;
 
+std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// The table files a journal's replay writes over, under the locks a writer
+// takes (header, then index).
+struct ReplayTarget {
+  std::unique_ptr<BlockFile> dbf, memo, index;
+  CommitJournal::Position superseded;  // records before it no longer count here
+  bool touched = false;
+
+  bool Open(const std::string& dbfPath, std::chrono::milliseconds timeout) {
+    const std::string dbfFound = FindFileIgnoringCase(dbfPath);
+    if (dbfFound.empty()) return false;
+    const std::string indexPath = FindFileIgnoringCase(SiblingPath(dbfPath, "cdx"));
+    try {
+      dbf = BlockFile::Open(dbfFound, true);
+      if (!indexPath.empty()) index = BlockFile::Open(indexPath, true);
+    } catch (const Error&) {
+      return false;
+    }
+    if (!dbf->Writable() || (index && !index->Writable())) return false;
+    dbf->Lock(lock_bytes::kHeader, 1, LockMode::Exclusive, timeout);
+    if (index) index->Lock(lock_bytes::kIndex, 1, LockMode::Exclusive, timeout);
+    std::uint8_t version = 0;
+    dbf->ReadSome(0, &version, 1);
+    const std::string memoPath = FindMemoFile(dbfFound, SiblingPath(dbfFound, "fpt"), version).first;
+    if (!memoPath.empty()) {
+      try {
+        memo = BlockFile::Open(memoPath, true);
+      } catch (const Error&) {
+      }
+    }
+    return true;
+  }
+
+  void Write(const JournalRun& run) {
+    BlockFile* file = run.file == JournalRun::Memo ? memo.get() : run.file == JournalRun::Index ? index.get() : dbf.get();
+    if (file != nullptr && file->Writable()) file->Write(run.offset, run.bytes.data(), run.bytes.size());
+    touched = true;
+  }
+
+  // The counter moves on from where it stood (the records carry older
+  // values), and the change mark is set: the next writer drops what lies
+  // after the counted records and rebuilds the index, as after a kill.
+  void Finish(const std::uint8_t (&counterBefore)[4]) {
+    if (index) {
+      std::uint8_t counter[4] = {counterBefore[0], counterBefore[1], counterBefore[2], counterBefore[3]};
+      lock_bytes::EncodeCounter(lock_bytes::DecodeCounter(counter) + 1, counter);
+      index->Write(lock_bytes::kIndexCounter, counter, 4);
+    }
+    const char mark[3] = {0, 0, 1};
+    dbf->Write(kMarkTagOffsetInHeader, mark, 3);
+    SyncFiles({memo.get(), dbf.get(), index.get()});
+  }
+};
+
+void ReplayJournal(const std::string& dbfPath, std::chrono::milliseconds timeout, int depth) {
+  CommitJournal journal(dbfPath);
+  // The group commits this table took part in, recorded in the journal it
+  // links to, came before every record of its own since (a table that joins
+  // a group puts its own records on the device first).
+  const std::string linked = journal.LinkedTablePath();
+  if (!linked.empty() && depth == 0) ReplayJournal(linked, timeout, depth + 1);
+  if (!journal.FromEarlierStart()) return;
+  ReplayTarget own;
+  if (!own.Open(dbfPath, timeout)) return;
+  if (!journal.FromEarlierStart()) return;  // another process was first
+  std::uint8_t counter[4] = {};
+  if (own.index) own.index->ReadSome(lock_bytes::kIndexCounter, counter, 4);
+  std::vector<std::uint64_t> offsets;
+  const auto records = journal.Records(&offsets);
+  const std::uint64_t generation = journal.Generation();
+  // The other tables the records name, by name, opened and locked in turn.
+  std::map<std::string, std::unique_ptr<ReplayTarget>> others;
+  std::map<std::string, std::array<std::uint8_t, 4>> otherCounters;
+  const std::string folder = FolderOf(dbfPath);
+  const std::string ownName = FileNameOf(dbfPath);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    std::map<std::uint8_t, ReplayTarget*> named;
+    for (const JournalRun& run : records[i]) {
+      if (run.file == JournalRun::Name) {
+        auto it = others.find(run.bytes);
+        if (it == others.end()) {
+          auto target = std::make_unique<ReplayTarget>();
+          CommitJournal theirs(folder + run.bytes);
+          // Only a table still linked here takes these records; the part
+          // its own files hold already is passed over.
+          if (run.bytes.find('/') != std::string::npos || !SameName(theirs.Link(), ownName) ||
+              !target->Open(folder + run.bytes, timeout)) {
+            target.reset();
+          } else {
+            target->superseded = theirs.Superseded();
+            std::array<std::uint8_t, 4> theirCounter{};
+            if (target->index) target->index->ReadSome(lock_bytes::kIndexCounter, theirCounter.data(), 4);
+            otherCounters[run.bytes] = theirCounter;
+          }
+          it = others.emplace(run.bytes, std::move(target)).first;
+        }
+        ReplayTarget* target = it->second.get();
+        if (target && target->superseded.Before(generation, offsets[i])) target = nullptr;
+        named[run.table] = target;
+        continue;
+      }
+      if (run.table == 0) {
+        own.Write(run);
+      } else if (ReplayTarget* target = named[run.table]) {
+        target->Write(run);
+      }
+    }
+  }
+  for (auto& [name, target] : others) {
+    if (!target || !target->touched) continue;
+    std::uint8_t theirs[4];
+    for (int b = 0; b < 4; ++b) theirs[b] = otherCounters[name][b];
+    target->Finish(theirs);
+  }
+  own.Finish(counter);
+  journal.Reset();
+}
+
 }  // namespace
 
 void Table::CommitHeld() {
   std::size_t held = 0;
   for (BlockFile* file : FilesInWriteOrder()) held += file->HeldBytes();
   if (held == 0) return;
-  if (cdx_) {
+  if (UsesJournal()) {
     CommitThroughJournal();
     for (BlockFile* file : FilesInWriteOrder()) HoldIfInBatch(*file);
     return;
@@ -58,11 +196,11 @@ void Table::CommitHeld() {
 void Table::CommitThroughJournal() {
   BlockFile* memo = memo_ ? &memo_->File() : nullptr;
   BlockFile& dbf = dbf_->File();
-  BlockFile& index = cdx_->File();
+  BlockFile* index = cdx_ ? &cdx_->File() : nullptr;
   // What recovery or a rebuilt index wrote past the held writes is not in
   // the journal: on the device first.
   if (unsynced_ || moved_) {
-    SyncFiles({memo, &dbf, &index});
+    SyncFiles({memo, &dbf, index});
     if (moved_) SyncFolderOf(path_);
     unsynced_ = moved_ = false;
   }
@@ -76,7 +214,9 @@ void Table::CommitThroughJournal() {
     for (auto& [offset, bytes] : memo->HeldRuns()) runs.push_back({JournalRun::Memo, offset, std::move(bytes)});
   }
   for (auto& [offset, bytes] : dbf.HeldRuns()) runs.push_back({JournalRun::Table, offset, std::move(bytes)});
-  for (auto& [offset, bytes] : index.HeldRuns()) runs.push_back({JournalRun::Index, offset, std::move(bytes)});
+  if (index) {
+    for (auto& [offset, bytes] : index->HeldRuns()) runs.push_back({JournalRun::Index, offset, std::move(bytes)});
+  }
   journal_->Append(runs);
   journalWritten_ = true;
   // 2. The files, not synced: what makes them grow first, which a full disk
@@ -88,7 +228,7 @@ void Table::CommitThroughJournal() {
   try {
     if (memo) memo->FlushGrowth();
     dbf.FlushGrowth();
-    index.FlushGrowth();
+    if (index) index->FlushGrowth();
   } catch (const Error&) {
     try {
       journal_->TakeBack();
@@ -100,7 +240,7 @@ void Table::CommitThroughJournal() {
   }
   if (memo) memo->FlushWrites();
   dbf.FlushWritesFrom(Header().headerLength);
-  index.FlushWrites();
+  if (index) index->FlushWrites();
   dbf.FlushWrites();
   // 3. Now and then the files themselves go to the device, and the journal
   //    begins again.
@@ -111,10 +251,32 @@ void Table::CheckpointFiles() {
   BlockFile* memo = memo_ ? &memo_->File() : nullptr;
   BlockFile* index = cdx_ ? &cdx_->File() : nullptr;
   SyncFiles({memo, &dbf_->File(), index});
-  if (!cdx_) return;
+  if (!UsesJournal()) return;
   if (!journal_) journal_ = std::make_unique<CommitJournal>(path_);
+  // The other tables whose group commits this journal holds: their files
+  // on the device too before its records stop counting.
+  if (journal_->HasRecords() && journal_->NamesOthers()) {
+    std::set<std::string> names;
+    for (const auto& record : journal_->Records())
+      for (const JournalRun& run : record)
+        if (run.file == JournalRun::Name) names.insert(run.bytes);
+    const std::string folder = FolderOf(path_);
+    for (const std::string& name : names) {
+      if (name.find('/') == std::string::npos && !SyncTableFiles(folder + name))
+        throw Error(kErrWrite, "cannot put " + folder + name + " on the device");
+    }
+  }
   journal_->Reset();
   journalWritten_ = false;
+}
+
+bool Table::UsesJournal() {
+  // Every table with an index; one without when it has a journal (it took
+  // part in a commit group, or leads one).
+  if (cdx_ || journal_) return true;
+  if (!FileExists(JournalPath(path_))) return false;
+  journal_ = std::make_unique<CommitJournal>(path_);
+  return true;
 }
 
 void Table::Checkpoint() {
@@ -132,7 +294,7 @@ void Table::Checkpoint() {
 }
 
 void Table::CheckpointAtClose() {
-  if (!journalWritten_ || !cdx_ || unitOpen_ || !dbf_) return;
+  if (!journalWritten_ || unitOpen_ || !dbf_) return;
   // Briefly: another process's change under way will checkpoint in its turn
   // (or its journal waits for the next start of the system).
   const auto wait = std::min(lockTimeout_, std::chrono::milliseconds(500));
@@ -150,49 +312,113 @@ void Table::CheckpointAtClose() {
 }
 
 void ReplayJournalOfEarlierStart(const std::string& dbfPath, std::chrono::milliseconds timeout) {
-  CommitJournal journal(dbfPath);
-  if (!journal.FromEarlierStart()) return;
-  const std::string dbfFound = FindFileIgnoringCase(dbfPath);
-  const std::string indexPath = FindFileIgnoringCase(SiblingPath(dbfPath, "cdx"));
-  if (dbfFound.empty() || indexPath.empty()) return;
-  std::unique_ptr<BlockFile> dbf, index, memo;
-  try {
-    dbf = BlockFile::Open(dbfFound, true);
-    index = BlockFile::Open(indexPath, true);
-  } catch (const Error&) {
-    return;
+  ReplayJournal(dbfPath, timeout, 0);
+}
+
+void Table::CommitTogether(const std::vector<Table*>& tables) {
+  // The outermost batch of a durable change of each table, holding writes.
+  std::vector<Table*> ready;
+  for (Table* table : tables) {
+    if (!table || !table->dbf_ || table->batchDepth_ != 1 || !table->unitOpen_) continue;
+    if (table->durability_ != Durability::Full) continue;
+    std::size_t held = 0;
+    for (BlockFile* file : table->FilesInWriteOrder()) held += file->HeldBytes();
+    if (held > 0 && std::find(ready.begin(), ready.end(), table) == ready.end()) ready.push_back(table);
   }
-  if (!dbf->Writable() || !index->Writable()) return;
-  // The locks a writer takes, in its order: nobody reads or writes meanwhile.
-  dbf->Lock(lock_bytes::kHeader, 1, LockMode::Exclusive, timeout);
-  index->Lock(lock_bytes::kIndex, 1, LockMode::Exclusive, timeout);
-  if (!journal.FromEarlierStart()) return;  // another process was first
-  std::uint8_t version = 0;
-  dbf->ReadSome(0, &version, 1);
-  const std::string memoPath = FindMemoFile(dbfFound, SiblingPath(dbfFound, "fpt"), version).first;
-  if (!memoPath.empty()) {
+  std::exception_ptr failure;
+  if (ready.size() >= 2 && ready.front() == tables.front()) {
     try {
-      memo = BlockFile::Open(memoPath, true);
+      CommitGroupOnce(ready);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  // What the group committed is no longer held: each batch's end only
+  // clears its change mark and lets go of its locks. Otherwise each table
+  // commits on its own here.
+  for (Table* table : tables) {
+    if (!table || table->batchDepth_ == 0) continue;
+    try {
+      table->EndBatch();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+bool Table::CommitGroupOnce(const std::vector<Table*>& ready) {
+  Table& lead = *ready.front();
+  // One folder (however each table's path names it): the record names the
+  // others by file name.
+  std::error_code error;
+  const auto folder = std::filesystem::absolute(lead.path_, error).parent_path().lexically_normal();
+  for (Table* table : ready) {
+    if (std::filesystem::absolute(table->path_, error).parent_path().lexically_normal() != folder || error) return false;
+  }
+  if (!lead.journal_) lead.journal_ = std::make_unique<CommitJournal>(lead.path_);
+  // Each other table's journal links to the lead's, and holds no records of
+  // its own meanwhile: what it committed alone is on the device before the
+  // group's record, so that a replay of the lead's journal and then its own
+  // writes everything in the order it was committed.
+  for (std::size_t k = 1; k < ready.size(); ++k) {
+    Table& member = *ready[k];
+    if (!member.journal_) member.journal_ = std::make_unique<CommitJournal>(member.path_);
+    const std::string link = member.journal_->Link();
+    if (!link.empty() && !SameName(link, FileNameOf(lead.path_))) return false;
+    if (member.journal_->HasRecords()) member.CheckpointFiles();
+    if (link.empty()) member.journal_->SetLink(lead.path_);
+  }
+  // What recovery or a rebuilt index wrote past the held writes.
+  for (Table* table : ready) {
+    if (!table->unsynced_ && !table->moved_) continue;
+    SyncFiles(table->FilesInWriteOrder());
+    if (table->moved_) SyncFolderOf(table->path_);
+    table->unsynced_ = table->moved_ = false;
+  }
+  // 1. One record of every table's writes, on the device with one sync.
+  std::vector<JournalRun> runs;
+  for (std::size_t k = 0; k < ready.size(); ++k) {
+    Table& table = *ready[k];
+    const auto slot = static_cast<std::uint8_t>(k);
+    if (k > 0) runs.push_back({JournalRun::Name, 0, FileNameOf(table.path_), slot});
+    if (table.memo_) {
+      for (auto& [offset, bytes] : table.memo_->File().HeldRuns())
+        runs.push_back({JournalRun::Memo, offset, std::move(bytes), slot});
+    }
+    for (auto& [offset, bytes] : table.dbf_->File().HeldRuns())
+      runs.push_back({JournalRun::Table, offset, std::move(bytes), slot});
+    if (table.cdx_) {
+      for (auto& [offset, bytes] : table.cdx_->File().HeldRuns())
+        runs.push_back({JournalRun::Index, offset, std::move(bytes), slot});
+    }
+  }
+  lead.journal_->Append(runs);
+  lead.journalWritten_ = true;
+  // 2. The files of each table, not synced, as a table's own commit writes
+  //    them (CommitThroughJournal): what makes them grow first, everywhere.
+  try {
+    for (Table* table : ready) {
+      for (BlockFile* file : table->FilesInWriteOrder()) file->FlushGrowth();
+    }
+  } catch (const Error&) {
+    try {
+      lead.journal_->TakeBack();
     } catch (const Error&) {
     }
+    throw;
   }
-  std::uint8_t counter[4] = {};
-  index->ReadSome(lock_bytes::kIndexCounter, counter, 4);
-  for (const std::vector<JournalRun>& record : journal.Records()) {
-    for (const JournalRun& run : record) {
-      BlockFile* file = run.file == JournalRun::Memo ? memo.get() : run.file == JournalRun::Index ? index.get() : dbf.get();
-      if (file != nullptr && file->Writable()) file->Write(run.offset, run.bytes.data(), run.bytes.size());
-    }
+  for (Table* table : ready) {
+    BlockFile& dbf = table->dbf_->File();
+    if (table->memo_) table->memo_->File().FlushWrites();
+    dbf.FlushWritesFrom(table->Header().headerLength);
+    if (table->cdx_) table->cdx_->File().FlushWrites();
+    dbf.FlushWrites();
+    for (BlockFile* file : table->FilesInWriteOrder()) table->HoldIfInBatch(*file);
   }
-  // The counter moves on from where it stood (the records carry older
-  // values), and the change mark is set: the next writer drops what lies
-  // after the counted records and rebuilds the index, as after a kill.
-  lock_bytes::EncodeCounter(lock_bytes::DecodeCounter(counter) + 1, counter);
-  index->Write(lock_bytes::kIndexCounter, counter, 4);
-  const char mark[3] = {0, 0, 1};
-  dbf->Write(kMarkTagOffsetInHeader, mark, 3);
-  SyncFiles({memo.get(), dbf.get(), index.get()});
-  journal.Reset();
+  // 3. A checkpoint of the lead's journal syncs the others' files too.
+  if (lead.journal_->Pending() > kCheckpointBytes) lead.CheckpointFiles();
+  return true;
 }
 
 void Table::SyncMark() {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "xbase/base/error.h"
+#include "xbase/base/file_removal.h"
 #include "xbase/table/durability.h"
 #include "xbase/table/table.h"
 
@@ -525,7 +526,6 @@ void Table::Recover() {
 }
 
 void Table::RemoveLeftovers() {
-  std::error_code ec;
   const std::string dbfNew = path_ + ".new";
   const std::string memoPath = memo_ ? memo_->Path() : MemoPath();
   const std::string memoNew = memoPath + ".new";
@@ -533,9 +533,9 @@ void Table::RemoveLeftovers() {
     // Pack stopped before moving its files into place: the old ones stand.
     // The new memo file goes first: left alone, it would be taken for one
     // whose table was moved into place.
-    fs::remove(memoNew, ec);
+    RemoveFile(memoNew);
     if (durability_ == Durability::Full) SyncFolderOf(dbfNew);
-    fs::remove(dbfNew, ec);
+    RemoveFile(dbfNew);
   } else if (memo_ && FileExists(memoNew)) {
     // Pack moved its new table into place but not yet the memo file that
     // belongs to it (the new files are complete before the first move).
@@ -548,7 +548,7 @@ void Table::RemoveLeftovers() {
     HoldIfInBatch(memo_->File());
   }
   const std::string indexPath = cdx_ ? cdx_->File().Path() : IndexPath();
-  fs::remove(indexPath + ".new", ec);
+  RemoveFile(indexPath + ".new");
 }
 
 }  // namespace xbase

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "xbase/base/file_removal.h"
 #include "xbase/format/dbf_field.h"
 
 namespace xbase {
@@ -49,8 +50,7 @@ void Table::WriteIndexOver(std::unique_ptr<CdxFile> fresh) {
   std::vector<char> bytes(fresh->File().Size());
   fresh->File().Read(0, bytes.data(), bytes.size());
   fresh.reset();
-  std::error_code ec;
-  std::filesystem::remove(freshPath, ec);
+  RemoveFile(freshPath);
   // Cut first, so that the file never holds pages of the old index past the
   // new one's end; a change cut short meanwhile leaves the change mark set,
   // and recovery builds the index again.
@@ -168,10 +168,9 @@ void Table::Rewrite(bool pack) {
     out->File().RenameTo(path_);
     SyncFolderOf(path_);
   } catch (...) {
-    std::error_code ec;
-    if (out) fs::remove(dbfNew, ec);
-    if (memo) fs::remove(memoNew, ec);
-    if (index) fs::remove(indexNew, ec);
+    if (out) RemoveFile(dbfNew);
+    if (memo) RemoveFile(memoNew);
+    if (index) RemoveFile(indexNew);
     throw;
   }
   retired_.push_back(std::shared_ptr<DbfFile>(std::move(dbf_)));
