@@ -30,6 +30,7 @@
 #include "app/desktop/window_state.h"
 #include "bench/support/qt_sql_peer.h"
 #include "bench/support/ratio_report.h"
+#include "bench/support/sample_files.h"
 #include "bench/support/sqlite_issues.h"
 #include "bench/support/temp_folder.h"
 #include "grid/browse.h"
@@ -43,31 +44,11 @@ constexpr int kIssues = 100'000;
 constexpr int kWidth = 1200, kHeight = 700;
 constexpr const char* kUser = "mvries";  // the sample's first user
 
-bench::TempFolder& Folder() {
-  static bench::TempFolder folder;
-  return folder;
-}
+bench::TempFolder& Folder() { return bench::ProgramFolder(); }
 
-const std::string& ClientFile() {
-  static const std::string base = [] {
-    const std::string path = Folder().File("acme");
-    std::ostringstream out, err;
-    if (app::InitCommand({path, "", kUser}, out, err) != 0 ||
-        app::SampleCommand({path, kIssues, 1, kUser}, out, err) != 0)
-      throw std::runtime_error("cannot write the sample client file: " + err.str());
-    return path;
-  }();
-  return base;
-}
+const std::string& ClientFile() { return bench::SampleClientFile("acme", kIssues, kUser); }
 
-const std::string& SqliteFile() {
-  static const std::string path = [] {
-    std::string p = Folder().File("issues.sqlite");
-    bench::SqliteIssues(p).Fill(kIssues);
-    return p;
-  }();
-  return path;
-}
+const std::string& SqliteFile() { return bench::SqliteIssuesFile("issues.sqlite", kIssues); }
 
 void Paint(QWidget& widget) {
   QImage painted = widget.grab().toImage();

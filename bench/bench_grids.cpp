@@ -20,6 +20,7 @@
 #include "bench/support/issue_rows.h"
 #include "bench/support/qt_sql_peer.h"
 #include "bench/support/ratio_report.h"
+#include "bench/support/sample_files.h"
 #include "bench/support/sqlite_issues.h"
 #include "bench/support/temp_folder.h"
 #include "tests/support/fake_frame.h"
@@ -34,10 +35,7 @@ namespace {
 constexpr int kIssues = 100'000;
 constexpr int kSelected = 1'000;
 
-bench::TempFolder& Folder() {
-  static bench::TempFolder folder;
-  return folder;
-}
+bench::TempFolder& Folder() { return bench::ProgramFolder(); }
 
 // Every hundredth record: the selection of the Complete command.
 std::vector<long> Selection() {
@@ -57,14 +55,7 @@ const std::string& EngineTable() {
   return path;
 }
 
-const std::string& SqliteFile() {
-  static const std::string path = [] {
-    std::string p = Folder().File("grid.sqlite");
-    bench::SqliteIssues(p).Fill(kIssues);
-    return p;
-  }();
-  return path;
-}
+const std::string& SqliteFile() { return bench::SqliteIssuesFile("grid.sqlite", kIssues); }
 
 // "My Outstanding Issues" as the default views define it.
 constexpr const char* kViewFilter = "status<>'C'&cleared=.F.&isassigned('XME',assignedto)";

@@ -22,6 +22,7 @@
 #include "app/commands.h"
 #include "bench/support/qt_sql_peer.h"
 #include "bench/support/ratio_report.h"
+#include "bench/support/sample_files.h"
 #include "bench/support/sqlite_issues.h"
 #include "bench/support/temp_folder.h"
 #include "platform/profile.h"
@@ -35,33 +36,15 @@ constexpr int kWidth = 1200, kHeight = 600;
 constexpr const char* kUser = "mvries";  // the sample's first user
 constexpr int kTabNotYetShown = 1;       // the tab after the first
 
-bench::TempFolder& Folder() {
-  static bench::TempFolder folder;
-  return folder;
-}
+bench::TempFolder& Folder() { return bench::ProgramFolder(); }
 
-// The sample client file, written once.
+// The sample client file, written once, with the profile in the folder.
 const std::string& ClientFile() {
-  static const std::string base = [] {
-    const std::string path = Folder().File("acme");
-    platform::SetProfilePaths(Folder().File("profile.ini"), Folder().File("version.ini"));
-    std::ostringstream out, err;
-    if (app::InitCommand({path, "", kUser}, out, err) != 0 ||
-        app::SampleCommand({path, kIssues, 1, kUser}, out, err) != 0)
-      throw std::runtime_error("cannot write the sample client file: " + err.str());
-    return path;
-  }();
-  return base;
+  platform::SetProfilePaths(Folder().File("profile.ini"), Folder().File("version.ini"));
+  return bench::SampleClientFile("acme", kIssues, kUser);
 }
 
-const std::string& SqliteFile() {
-  static const std::string path = [] {
-    std::string p = Folder().File("issues.sqlite");
-    bench::SqliteIssues(p).Fill(kIssues);
-    return p;
-  }();
-  return path;
-}
+const std::string& SqliteFile() { return bench::SqliteIssuesFile("issues.sqlite", kIssues); }
 
 // The client file open with its Issues window on the first tab.
 struct OpenWindow {

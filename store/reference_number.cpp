@@ -13,6 +13,7 @@
 #include "store/text_trim.h"
 #include "xbase/base/error.h"
 #include "xbase/codebase/codebase.h"
+#include "xbase/codebase/codebase_scan.h"
 #include "xbase/expr/expression.h"
 
 namespace {
@@ -200,6 +201,32 @@ void CountNumber(std::string_view stored, const std::string& prefix, bool raw, s
   if (auto value = NumberPart(id)) largest = std::max(largest, *value);
 }
 
+// CountNumber for an id of printable ASCII, without copying it: the same
+// trimming, prefix tests and reading of the digits (every other character
+// counts as 0; a number too large for 64 bits is not counted).
+void CountPlainNumber(std::string_view stored, std::string_view prefix, bool raw, std::uint64_t& largest) {
+  auto startsWithUpper = [&](std::string_view text) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+      const char c = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 'a' + 'A') : text[i];
+      if (c != prefix[i]) return false;
+    }
+    return true;
+  };
+  if (raw && !startsWithUpper(stored)) return;
+  std::string_view id = Trim(stored);
+  if (!prefix.empty()) {
+    if (!startsWithUpper(id)) return;
+    id = Trim(id.substr(prefix.size()));
+  }
+  std::uint64_t value = 0;
+  for (char c : id) {
+    const std::uint64_t digit = c >= '0' && c <= '9' ? static_cast<std::uint64_t>(c - '0') : 0;
+    if (__builtin_mul_overflow(value, 10u, &value) || __builtin_add_overflow(value, digit, &value)) return;
+  }
+  largest = std::max(largest, value);
+}
+
 }  // namespace
 
 std::string GetNextIssueNumber(DATA4* table, const IssueTaskContext* tasks) {
@@ -265,11 +292,37 @@ std::string GetNextIssueNumber(DATA4* table, const IssueTaskContext* tasks) {
       CountNumber(f4str(idField), prefix, rawPrefix, largest);
     }
   } else {
-    X4FILTER* walk = tag ? underPrefix.get() : all.get();
-    for (int rc = x4top(walk); rc == r4success && !d4eof(table); rc = x4skip(walk, 1)) {
-      const std::string stored = f4str(idField);
-      if (!tag) used.insert(NormaliseReferenceNumber(stored));
-      CountNumber(stored, prefix, false, largest);
+    // The numbers are the keys of "T14" when its keys are the ids of every
+    // record: read from the index, a fraction of the table's bytes. Ids of
+    // other characters than printable ASCII are left to the walk, which reads
+    // them as the records and the prefix filter give them.
+    bool fromKeys = false;
+    if (tag) {
+      bool plain = true;
+      std::uint64_t fromTag = 0;
+      const int scanned = xbase::ScanFieldThroughTag(tag, idField, [&](std::string_view bytes, long) {
+        for (char c : bytes) {
+          if (c < 0x20 || c > 0x7E) plain = false;
+        }
+        if (plain) CountPlainNumber(bytes, prefix, rawPrefix, fromTag);
+      });
+      if (scanned < 0) {
+        // A damaged tag proves nothing, and seeks in it neither: the walk
+        // collects the numbers in use.
+        error4set(d4code(table), 0);
+        tag = nullptr;
+        known.reset();
+      }
+      fromKeys = scanned > 0 && plain;
+      if (fromKeys) largest = fromTag;
+    }
+    if (!fromKeys) {
+      X4FILTER* walk = tag ? underPrefix.get() : all.get();
+      for (int rc = x4top(walk); rc == r4success && !d4eof(table); rc = x4skip(walk, 1)) {
+        const std::string stored = f4str(idField);
+        if (!tag) used.insert(NormaliseReferenceNumber(stored));
+        CountNumber(stored, prefix, false, largest);
+      }
     }
   }
   const bool failed = d4code(table)->errorCode < 0;

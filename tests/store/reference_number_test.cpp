@@ -1,6 +1,8 @@
 // Reference numbers: the next free number and the rules a number must keep.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
 
@@ -215,6 +217,110 @@ TEST(GetNextIssueNumber, GivesTheSameAnswerAfterEveryKindOfChange) {
     EXPECT_EQ(t.code.errorCode, 0) << t.code.errorText;
   }
   d4close(other);
+}
+
+}  // namespace
+
+namespace {
+
+// Appends a record to the table file alone, as a program that keeps no index
+// would: a copy of the last record with another id, the count moved on.
+void AppendBehindTheIndex(const std::string& path, const std::string& id) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_TRUE(file.is_open());
+  unsigned char head[32];
+  file.read(reinterpret_cast<char*>(head), 32);
+  const std::uint32_t count = head[4] | head[5] << 8 | head[6] << 16 | std::uint32_t(head[7]) << 24;
+  const std::uint16_t headerLength = static_cast<std::uint16_t>(head[8] | head[9] << 8);
+  const std::uint16_t recordLength = static_cast<std::uint16_t>(head[10] | head[11] << 8);
+  ASSERT_GT(count, 0u);
+  // The id's place in the record, from the field descriptors.
+  int offset = 1, width = 0;
+  for (std::streamoff at = 32; at + 32 <= headerLength; at += 32) {
+    char field[32];
+    file.seekg(at);
+    file.read(field, 32);
+    if (field[0] == '\r') break;
+    const int length = static_cast<unsigned char>(field[16]);
+    if (std::string(field, strnlen(field, 11)) == "ID") {
+      width = length;
+      break;
+    }
+    offset += length;
+  }
+  ASSERT_GT(width, 0);
+  std::string record(recordLength, ' ');
+  file.seekg(headerLength + std::streamoff(count - 1) * recordLength);
+  file.read(record.data(), recordLength);
+  std::string padded = id;
+  padded.resize(static_cast<std::size_t>(width), ' ');
+  record.replace(static_cast<std::size_t>(offset), padded.size(), padded);
+  file.seekp(headerLength + std::streamoff(count) * recordLength);
+  file.write(record.data(), recordLength);
+  file.put('\x1A');
+  const std::uint32_t grown = count + 1;
+  const char bytes[4] = {char(grown), char(grown >> 8), char(grown >> 16), char(grown >> 24)};
+  file.seekp(4);
+  file.write(bytes, 4);
+}
+
+// The number read from the keys of "T14" is the number a walk over every
+// record gives, whatever the ids hold and whatever the tag is.
+TEST(GetNextIssueNumber, IsTheWalksAnswerWhateverTheIdsAndTheTag) {
+  enum class Index { IdTag, UpperIdTag, ConditionTag, NoT14, RecordsBehindIt };
+  struct Case {
+    const char* what;
+    Index index;
+    std::string prefix;
+    std::vector<std::string> ids;
+    std::string expected;
+    std::vector<int> deleted = {};
+  };
+  const Case cases[] = {
+      {"plain numbers", Index::IdTag, "", {"1", "12", "9"}, "13"},
+      {"leading blanks", Index::IdTag, "", {" 12", "9"}, "13"},
+      {"letters read as 0", Index::IdTag, "", {"7A", "69"}, "71"},
+      {"longer is not larger in the tag", Index::IdTag, "", {"9", "10000", "999"}, "10001"},
+      {"a lower-case id under the prefix", Index::IdTag, "JD", {"jd-7", "JD-3"}, "JD-8"},
+      {"a blank before the prefix", Index::IdTag, "JD", {" JD-9", "JD-3"}, "JD-4"},
+      {"a character outside ASCII", Index::IdTag, "", {"7\xC3\xA9", "69"}, "701"},
+      {"a deleted largest", Index::IdTag, "", {"1", "50", "2"}, "51", {2}},
+      {"a tag on upper(id)", Index::UpperIdTag, "", {"1", "12", "9"}, "13"},
+      {"a tag that leaves deleted issues out", Index::ConditionTag, "", {"1", "50", "2"}, "51", {2}},
+      {"no tag on id", Index::NoT14, "", {"4", "40"}, "41"},
+      {"records another program appended without the index", Index::RecordsBehindIt, "", {"4", "40"}, "91"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedPadding padding(1);
+    testing_support::FakeFrame frame;
+    frame.prefix = c.prefix;
+    testing_support::ScopedMainWindow window(&frame);
+    testing_support::TempDir dir;
+    std::vector<xbase::TagDef> tags = {{"T1", "kxguid", "", false, false}};
+    if (c.index == Index::UpperIdTag) tags.push_back({"T14", "upper(id)", "", false, false});
+    if (c.index == Index::ConditionTag) tags.push_back({"T14", "id", "!deleted()", false, false});
+    if (c.index == Index::IdTag || c.index == Index::RecordsBehindIt) tags.push_back({"T14", "id", "", false, false});
+    const std::string path = store_test::CreateTable(dir, "ts", store_test::IssueFields(), tags);
+    CODE4 code;
+    DATA4* table = d4open(&code, path.c_str());
+    ASSERT_NE(table, nullptr) << code.errorText;
+    for (const auto& id : c.ids) store_test::AppendRecord(table, {{"kxguid", "G" + id}, {"id", id}});
+    for (int record : c.deleted) {
+      d4go(table, record);
+      d4delete(table);
+      d4flush(table);
+    }
+    if (c.index == Index::RecordsBehindIt) {
+      d4close(table);
+      AppendBehindTheIndex(path, "90");
+      table = d4open(&code, path.c_str());
+      ASSERT_NE(table, nullptr) << code.errorText;
+    }
+    EXPECT_EQ(GetNextIssueNumber(table, nullptr), c.expected);
+    EXPECT_EQ(code.errorCode, 0) << code.errorText;
+    d4close(table);
+  }
 }
 
 }  // namespace

@@ -70,7 +70,11 @@ void DbfFile::ReadRecord(std::uint32_t recno, char* buffer) const {
   const bool backward = lastRead_ != 0 && recno + 1 == lastRead_;
   lastRead_ = recno;
   if (!forward && !backward) {
-    file_->Read(header_.RecordOffset(recno), buffer, length);
+    if (const char* mapped = Mapped(recno)) {
+      std::memcpy(buffer, mapped, length);
+    } else {
+      file_->Read(header_.RecordOffset(recno), buffer, length);
+    }
     return;
   }
   // A walk: read a run of records in the walk's direction in one go. Runs

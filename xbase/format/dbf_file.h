@@ -40,7 +40,13 @@ class DbfFile {
   // Forgets the records read ahead. Every write of this process goes through
   // this object and keeps them current; a change by another process must
   // drop them (when its lock is taken).
-  void DropCache() const { cacheCount_ = 0; }
+  void DropCache() const {
+    cacheCount_ = 0;
+    Unmap();
+  }
+  ~DbfFile() { Unmap(); }
+  DbfFile(const DbfFile&) = delete;
+  DbfFile& operator=(const DbfFile&) = delete;
 
   // Reads the count, the date and the change mark again after another
   // process changed the file (under its lock), and forgets the records read
@@ -80,6 +86,15 @@ class DbfFile {
   mutable std::uint32_t cacheCount_ = 0;
   mutable std::uint32_t lastRead_ = 0;
   mutable std::size_t runBytes_ = 0;  // the last run's length
+  // Records read out of order (tag order, seeks) come from a read-only
+  // mapping of the file (dbf_map.cpp): no system call per record. Only while
+  // nothing is held back (a batch's records are read through the file), and
+  // only for records inside the mapping; dropped with the records read ahead.
+  const char* Mapped(std::uint32_t recno) const;
+  void Unmap() const;
+  mutable const char* map_ = nullptr;
+  mutable std::size_t mapLength_ = 0;
+  mutable bool mapRefused_ = false;  // the file could not be mapped: read it
 };
 
 }  // namespace xbase

@@ -1,6 +1,7 @@
 #include "xbase/format/memo_file.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "xbase/base/error.h"
 
@@ -83,6 +84,7 @@ void MemoFile::WriteHeader() {
 
 void MemoFile::Clear() {
   RefuseWrites();
+  Unmap();
   nextFree_ = (kHeaderSize + blockSize_ - 1) / blockSize_;
   // The header first, then the cut: a file cut short at any moment still
   // has its header.
@@ -93,6 +95,7 @@ void MemoFile::Clear() {
 }
 
 void MemoFile::Reload() {
+  Unmap();
   file_->RefreshSize();
   unsigned char head[4];
   if (file_->ReadSome(0, head, 4) == 4) nextFree_ = Be32(head);
@@ -113,6 +116,11 @@ std::size_t MemoFile::ReadHead(std::uint32_t block, unsigned char* buffer, std::
   const std::uint64_t offset = static_cast<std::uint64_t>(block) * blockSize_;
   if (offset < kHeaderSize || offset + 8 > file_->Size()) {
     throw Error(kErrMemo, Path() + ": memo block " + std::to_string(block) + " is past the end of the file");
+  }
+  if (const char* mapped = Mapped(offset, 8)) {
+    const std::size_t have = static_cast<std::size_t>(std::min<std::uint64_t>(n, mapLength_ - offset));
+    std::memcpy(buffer, mapped, have);
+    return have;
   }
   return file_->ReadSome(offset, buffer, n);
 }
@@ -170,7 +178,12 @@ std::string MemoFile::Read(std::uint32_t block) const {
   const std::size_t have = std::min<std::size_t>(length, got - 8);
   std::copy(first + 8, first + 8 + have, bytes.begin());
   if (have < length) {
-    file_->Read(static_cast<std::uint64_t>(block) * blockSize_ + 8 + have, bytes.data() + have, length - have);
+    const std::uint64_t rest = static_cast<std::uint64_t>(block) * blockSize_ + 8 + have;
+    if (const char* mapped = Mapped(rest, length - have)) {
+      std::memcpy(bytes.data() + have, mapped, length - have);
+    } else {
+      file_->Read(rest, bytes.data() + have, length - have);
+    }
   }
   return bytes;
 }

@@ -58,6 +58,10 @@ class MemoFile {
   // changed the file (under its lock).
   void Reload();
 
+  ~MemoFile();
+  MemoFile(const MemoFile&) = delete;
+  MemoFile& operator=(const MemoFile&) = delete;
+
  private:
   MemoFile(std::unique_ptr<BlockFile> file, std::uint32_t blockSize, std::uint32_t nextFree,
            MemoFormat format = MemoFormat::Fpt);
@@ -71,10 +75,20 @@ class MemoFile {
   std::uint32_t CheckedLength(std::uint32_t block, const unsigned char* head, std::size_t got) const;
   void WriteHeader();
 
+  // Memo texts come from a read-only mapping of the file while nothing is
+  // held back (memo_map.cpp): no system call per memo. Null when the bytes
+  // are not all in the file; dropped when the file is cut (Clear) or changed
+  // by another process (Reload).
+  const char* Mapped(std::uint64_t offset, std::uint64_t n) const;
+  void Unmap() const;
+
   std::unique_ptr<BlockFile> file_;
   std::uint32_t blockSize_;
   std::uint32_t nextFree_;
   MemoFormat format_;
+  mutable const char* map_ = nullptr;
+  mutable std::size_t mapLength_ = 0;
+  mutable bool mapRefused_ = false;  // the file could not be mapped: read it
 };
 
 }  // namespace xbase

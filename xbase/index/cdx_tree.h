@@ -3,6 +3,7 @@
 // entries over the file's pages, with the decoded pages cached in memory.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,12 @@ class CdxTree final : public CdxTag {
   void SetNullable(bool nullable) override { info_.nullable = nullable; }
 
   std::uint32_t HeaderOffset() const { return headerOffset_; }
+  // Hands every entry to `each`, in no set order (a leaf's entries together,
+  // the leaves in the order of their pages in the file), reading the pages
+  // level by level in a few long reads rather than one read per page.
+  // Throws Error(kErrIndex) when a page is damaged (cdx_scan.cpp).
+  using EntryVisitor = std::function<void(std::string_view key, std::uint32_t recno)>;
+  void ScanEntries(const EntryVisitor& each) const;
   // Every entry in stored (ascending) order. Throws Error(kErrIndex) on damage.
   std::vector<IndexEntry> StoredEntries() const;
   // Appends the problems of this tag's tree to `problems`, reading the pages
