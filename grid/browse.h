@@ -34,8 +34,9 @@
 // find, hover), browse_edit.cpp (writes), browse_commands.cpp (commands and
 // menus) and browse_subroutines.cpp (the process's event subroutines).
 //
-// Most calls below are thin forwards to a part, kept because the views, the
-// issue grids and their tests call them on the grid.
+// The calls defined in this header are thin forwards to a part, kept because
+// the views (grid/ui/), the issue grids (window/) and their tests call them on
+// the grid; each section's heading names its part and the .cpp of its calls.
 
 #include <memory>
 #include <optional>
@@ -96,7 +97,7 @@ class CBrowse : public CommandTarget {
   void AddObserver(BrowseObserver* observer);
   void RemoveObserver(BrowseObserver* observer);
 
-  // --- Columns --------------------------------------------------------------
+  // --- Columns (BrowseColumns, browse.cpp) ----------------------------------
   CBrowseField* AddField(std::unique_ptr<CBrowseField> field) { return columns_.Add(std::move(field)); }
   int GetFieldCount() const { return columns_.FieldCount(); }
   CBrowseField* GetField(int index) const { return columns_.Field(index); }
@@ -111,7 +112,7 @@ class CBrowse : public CommandTarget {
   // The field of shown column `column`; null when out of range.
   CBrowseField* GetColumn(int column) const { return columns_.Shown(column); }
 
-  // --- Filter, sort and grouping -------------------------------------------
+  // --- Filter, sort and grouping (OrderSettings, ShownRows; browse_order.cpp) ---
   // Sets the data set's filter and refreshes; false (rows unchanged) with
   // `error` set when the filter is refused.
   bool SetFilter(std::string_view filter, std::string& error);
@@ -152,7 +153,7 @@ class CBrowse : public CommandTarget {
   void OnGridMessage(unsigned message, unsigned long wParam);
   const std::string& LastError() const { return error_; }
 
-  // --- Rows -------------------------------------------------------------------
+  // --- Rows (ShownRows; browse_rows.cpp) ------------------------------------
   long GetRowCount() const { return rows_.Count(); }
   long GetRecordAt(long position) const;  // 0 for the insert row, -1 out of range
   long PositionOf(long record) const { return rows_.PositionOf(record); }  // kNoRow when the record is not shown
@@ -165,7 +166,7 @@ class CBrowse : public CommandTarget {
   // The group rows' heading: "<caption>: <value> (<n> items)".
   std::string GetGroupHeading(int group) const;
 
-  // --- Insert row -----------------------------------------------------------
+  // --- Insert row (InsertRow; browse_rows.cpp, browse_edit.cpp) -------------
   void SetInsertRowText(std::string text) { insertRow_.SetText(std::move(text)); }
   const std::string& GetInsertRowText() const { return insertRow_.Text(); }
   // Shown when it has a text and the grid is not read-only.
@@ -181,7 +182,7 @@ class CBrowse : public CommandTarget {
   // Drops the pending new row (discard is the host's flag, kept for derived grids).
   virtual void DeleteRecordBuffer(int discard);
 
-  // --- Current row and column ---------------------------------------------
+  // --- Current row and column (CurrentCell; browse_selection.cpp) -----------
   long GetCurrentPosition() const { return current_.position; }
   // 0 on the insert row, -1 when there is none.
   long GetCurrentRecord() const;
@@ -198,7 +199,7 @@ class CBrowse : public CommandTarget {
   // Makes the data set's current record the record of `position`.
   bool MakeRecordCurrent(long position);
 
-  // --- Selection -------------------------------------------------------------
+  // --- Selection (RowSelection; browse_selection.cpp) -----------------------
   // Mouse: a click on a row with the shift and control keys as held.
   void ClickRow(long position, bool shift, bool control);
   // Keys: moves the current row; shift extends the selection from the anchor,
@@ -213,7 +214,7 @@ class CBrowse : public CommandTarget {
   // Highlights (or not) the current row alone, as a single-row delete shows it.
   void SelectCurrentRow(bool select);
 
-  // --- Editability -----------------------------------------------------------
+  // --- Editability (CellEditability; browse_cells.cpp) ----------------------
   void SetReadOnly(bool readOnly) { editability_.readOnly = readOnly; }
   bool IsReadOnly() const { return editability_.readOnly; }
   // The host's test: non-zero when the cell may NOT be edited (grid/cell_editability.h).
@@ -225,7 +226,7 @@ class CBrowse : public CommandTarget {
   virtual bool IsLineReadOnly(long long record);
   bool IsCellEditable(long position, int column);
 
-  // --- Cells -----------------------------------------------------------------
+  // --- Cells (browse_cells.cpp; writes in browse_edit.cpp) ------------------
   // Each makes the row's record current first (an empty answer when it cannot).
   std::string GetCellText(long position, int column);
   std::string GetCellEditText(long position, int column);
@@ -248,7 +249,7 @@ class CBrowse : public CommandTarget {
   // the number of rows deleted; refused rows stay and stay selected.
   int DeleteSelectedRows();
 
-  // --- Find ------------------------------------------------------------------
+  // --- Find (browse_cells.cpp) ----------------------------------------------
   // The next position after `from` (before it when backwards) whose shown text
   // in `column` (-1: any shown column) contains `text` without regard to case;
   // wraps around; kNoRow when none.
@@ -257,7 +258,7 @@ class CBrowse : public CommandTarget {
   // one selected. kNoRow (nothing moved) when no row shows the text.
   long FindNext(std::string_view text, bool forward = true, int column = -1);
 
-  // --- Hover -----------------------------------------------------------------
+  // --- Hover (HoverState; browse_cells.cpp) ---------------------------------
   // The mouse rests on a cell at `nowMs` (any steady clock in milliseconds);
   // moving onto another cell starts the wait again. Answers the text to show
   // there now: the column's hover text once it has rested long enough
@@ -267,7 +268,7 @@ class CBrowse : public CommandTarget {
   // The mouse left the cells.
   void HoverEnded() { hover_.End(); }
 
-  // --- Process --------------------------------------------------------------
+  // --- Process (ProcessSettings) --------------------------------------------
   void SetProcessName(std::string name) { processSettings_.name = std::move(name); }
   const std::string& GetProcessName() const { return processSettings_.name; }
   // The name an export gives the workbook's sheet ("" for the spreadsheet's own).
@@ -280,7 +281,7 @@ class CBrowse : public CommandTarget {
   void SetProcess(CProcess* process) { processSettings_.process = process; }
   CProcess* GetProcess() const { return processSettings_.process; }
 
-  // --- The process's event subroutines -----------------------------------
+  // --- The process's event subroutines (browse_subroutines.cpp) -------------
   // Each answers the subroutine's result, or 0 when the grid has no process
   // or the process does not define the subroutine. The check variants only
   // evaluate (a negative answer refuses the append or the value; an update
@@ -294,7 +295,7 @@ class CBrowse : public CommandTarget {
   virtual int CallUpdateCheckSubroutine(CDataSet* data, const std::string& field, std::string& value);
   virtual int CallUpdateSubroutine(CDataSet* data, const std::string& field, const std::string& value);
 
-  // --- Commands and menus ------------------------------------------------------
+  // --- Commands and menus (ClipboardAccess; browse_commands.cpp, browse_edit.cpp) ---
   CommandMap& Commands() { return commands_; }
   // Runs a command through its registered target, else the grid's own.
   bool ExecuteCommand(unsigned id);
