@@ -51,7 +51,8 @@ bool CBrowse::OnCommand(unsigned id) {
       observers_.FindRequested();
       return true;
     case ID_EDIT_CLEAR:
-      if (current_.position >= 0 && IsCellEditable(current_.position, current_.column)) SetCellText(current_.position, current_.column, "");
+      if (current_.position >= 0 && IsCellEditable(current_.position, current_.column))
+        SetCellText(current_.position, current_.column, "");
       return true;
     default: return false;
   }
@@ -66,7 +67,9 @@ bool CBrowse::OnUpdateCommand(unsigned id, CommandUI& ui) {
     case ID_EDIT_DELETE_LINE: ui.enabled = rows && !IsReadOnly(); return true;
     case ID_EDIT_SELECT_ALL:
     case ID_EDIT_FIND: ui.enabled = GetRowCount() > 0; return true;
-    case ID_EDIT_CLEAR: ui.enabled = !IsReadOnly() && current_.position >= 0 && IsCellEditable(current_.position, current_.column); return true;
+    case ID_EDIT_CLEAR:
+      ui.enabled = !IsReadOnly() && current_.position >= 0 && IsCellEditable(current_.position, current_.column);
+      return true;
     case ID_EXPORT_CSV:
     case ID_EXPORT_EXCEL: ui.enabled = GetColumnCount() > 0; return true;
     default: return false;

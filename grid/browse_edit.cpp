@@ -192,7 +192,8 @@ int CBrowse::CopyRecords() {
     table.rows.push_back(std::move(cells));
   }
   RecordBlock block = ReadRecords(*data_, records);
-  clipboard_.writer({RecordsToText(block), LineNumbersToText(records), ClipboardPlainText(table), ClipboardHtml(table)});
+  clipboard_.writer(
+      {RecordsToText(block), LineNumbersToText(records), ClipboardPlainText(table), ClipboardHtml(table)});
   if (current_.position >= 0) MakeRecordCurrent(current_.position);
   return static_cast<int>(block.records.size());
 }

@@ -84,7 +84,8 @@ bool CBrowse::Refresh() {
   std::vector<long> selected = GetSelectedRecords();
   RowOrder order;
   std::string error;
-  std::vector<OrderLevel> groups = orderSettings_.groupingEnabled ? Levels(orderSettings_.group) : std::vector<OrderLevel>{};
+  std::vector<OrderLevel> groups =
+      orderSettings_.groupingEnabled ? Levels(orderSettings_.group) : std::vector<OrderLevel>{};
   if (!BuildRowOrder(*data_, groups, Levels(orderSettings_.sort), order, error)) {
     error_ = error;
     return false;
