@@ -1,63 +1,30 @@
 #include "custom/column_names.h"
 
-#include <array>
-
 #include "custom/text_compare.h"
+#include "store/issue_columns.h"
 
 namespace custom {
 namespace {
 
-struct Column {
-  std::string_view key;
-  std::string_view display;
-};
-
-// Both conversions test the rows in this order; the first match wins.
-constexpr std::array<Column, 30> kColumns{{
-    {"kxguid", "Id"},
-    {"fileid", "File Id"},
-    {"docid", "Document"},
-    {"objectid", "Object Id"},
-    {"objecttype", "Object Type"},
-    {"field", "Object Extra"},
-    {"type", "Type"},
-    {"id", "Number"},
-    {"subject", "Subject"},
-    {"desc", "Description"},
-    {"resolution", "Resolution"},
-    {"priority", "Priority"},
-    {"createdby", "Created By"},
-    {"assignedto", "Assigned To"},
-    {"createdon", "Created On"},
-    {"modifiedon", "Modified On"},
-    {"kxdated", "Description Modified On"},
-    {"kxdater", "Resolution Modified On"},
-    {"starton", "Start On"},
-    {"dueon", "Due On"},
-    {"reminder", "Reminder"},
-    {"completeon", "Completed On"},
-    {"clearedon", "Cleared On"},
-    {"roll", "Roll Forward"},
-    {"archive", "Retain on Cleanup"},
-    {"status", "Status"},
-    {"percent", "Percent Complete"},
-    {"cleared", "Cleared"},
-    {"clearedby", "Cleared By"},
-    {"completeby", "Completed By"},
-}};
+// The keys and display names are the issue table's columns (store/issue_columns.h),
+// tested in that table's order; keys and display names are each unique there,
+// so the order never decides between two rows. The two history memos are the
+// issue's own record of its changes and never a view's column: views neither
+// name nor show them, and they convert to nothing.
+bool Converts(const IssueColumn& column) { return column.field != "historycre" && column.field != "historycom"; }
 
 }  // namespace
 
 std::string GetColumnDisplayStringFromColumnString(std::string_view key) {
-  for (const Column& c : kColumns) {
-    if (EqualsNoCase(c.key, key)) return std::string(c.display);
+  for (const IssueColumn& c : kIssueColumns) {
+    if (Converts(c) && EqualsNoCase(c.field, key)) return std::string(c.caption);
   }
   return {};
 }
 
 std::string GetColumnStringFromColumnDisplayString(std::string_view display) {
-  for (const Column& c : kColumns) {
-    if (EqualsNoCase(c.display, display)) return std::string(c.key);
+  for (const IssueColumn& c : kIssueColumns) {
+    if (Converts(c) && EqualsNoCase(c.caption, display)) return std::string(c.field);
   }
   return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Column keys (the issue table's field names, as views store them) and the
-// display names the dialogs show for them.
+// display names the dialogs show for them, both read from the one table of the
+// issue table's columns (store/issue_columns.h).
 
 #include <string>
 #include <string_view>

@@ -14,26 +14,51 @@
 // CEditBrowse, CSelectBrowse and CListBrowse (grid/browse_kinds.h) are the
 // flavours a module derives from.
 //
-// The class is defined in parts, one per job: browse.cpp (the data set,
-// callback, observers and columns), browse_order.cpp (filter, sort, grouping,
-// refresh), browse_rows.cpp (rows, groups, the insert row),
+// The grid's state lives in parts, each a small class of its own header that
+// the grid holds as a member:
+//   grid/browse_columns.h    the columns: fields, shown columns, sort-only fields
+//   grid/order_settings.h    filter set, sort and grouping levels, held refreshes
+//   grid/shown_rows.h        the rows by display position and their groups
+//   grid/row_selection.h     the selected rows and the anchor
+//   grid/current_cell.h      the current row and column
+//   grid/insert_row.h        the insert row's text and what was typed into it
+//   grid/cell_editability.h  read-only mode and the host's test of a cell
+//   grid/hover_state.h       where the mouse rests, and since when
+//   grid/process_settings.h  the process's name, URL, export title and process
+//   grid/clipboard_access.h  the host's clipboard writer and reader
+//   grid/browse_observer.h   the views that listen
+// Its calls, which tie the parts together, are defined by job: browse.cpp (the
+// data set, callback, observers and columns), browse_order.cpp (filter, sort,
+// grouping, refresh), browse_rows.cpp (rows, groups, the insert row),
 // browse_selection.cpp (current row and selection), browse_cells.cpp (cells,
 // find, hover), browse_edit.cpp (writes), browse_commands.cpp (commands and
 // menus) and browse_subroutines.cpp (the process's event subroutines).
+//
+// The calls defined in this header are thin forwards to a part, kept because
+// the views (grid/ui/), the issue grids (window/) and their tests call them on
+// the grid; each section's heading names its part and the .cpp of its calls.
 
-#include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "grid/browse_columns.h"
 #include "grid/browse_field.h"
+#include "grid/browse_observer.h"
+#include "grid/cell_editability.h"
+#include "grid/clipboard_access.h"
 #include "grid/commands.h"
+#include "grid/current_cell.h"
+#include "grid/hover_state.h"
+#include "grid/insert_row.h"
+#include "grid/order_settings.h"
+#include "grid/process_settings.h"
 #include "grid/row_order.h"
+#include "grid/row_position.h"
 #include "grid/row_selection.h"
+#include "grid/shown_rows.h"
 #include "grid/sort_fields.h"
 
 namespace grid {
@@ -43,22 +68,9 @@ class CCallback;
 class CProcess;
 struct RecordBlock;
 
-inline constexpr long kInsertRow = -1;
-inline constexpr long kNoRow = -2;
-
 // Grid messages (the host's numbering).
 inline constexpr unsigned kMsgRefresh = 0x04C7;     // wParam 1: re-read every row
 inline constexpr unsigned kMsgDeactivate = 0x069F;  // the grid's page is hidden: close editors
-
-// What a view of the grid listens to.
-class BrowseObserver {
- public:
-  virtual ~BrowseObserver() = default;
-  virtual void RowsReset() {}                        // rows, groups or columns changed
-  virtual void RowsChanged(long /*first*/, long /*last*/) {}  // texts of these positions
-  virtual void CurrentChanged() {}                   // current row or column, or the selection
-  virtual void FindRequested() {}                    // the Find command: the view asks what to find
-};
 
 // Moves of the current row.
 enum class RowMove { Up, Down, PageUp, PageDown, Home, End };
@@ -85,22 +97,22 @@ class CBrowse : public CommandTarget {
   void AddObserver(BrowseObserver* observer);
   void RemoveObserver(BrowseObserver* observer);
 
-  // --- Columns --------------------------------------------------------------
-  CBrowseField* AddField(std::unique_ptr<CBrowseField> field);
-  int GetFieldCount() const { return static_cast<int>(fields_.size()); }
-  CBrowseField* GetField(int index) const;
+  // --- Columns (BrowseColumns, browse.cpp) ----------------------------------
+  CBrowseField* AddField(std::unique_ptr<CBrowseField> field) { return columns_.Add(std::move(field)); }
+  int GetFieldCount() const { return columns_.FieldCount(); }
+  CBrowseField* GetField(int index) const { return columns_.Field(index); }
   // The column of `fieldName` (without regard to case); null when none.
-  CBrowseField* FindField(std::string_view fieldName) const;
+  CBrowseField* FindField(std::string_view fieldName) const { return columns_.Find(fieldName); }
   // The shown columns in order, from a column string ("docid;id;subject;").
   // Unknown and hidden fields are left out; an empty text shows every column
   // that is not hidden, in the order they were added.
   void SetVisibleColumns(std::string_view columns);
-  std::string GetVisibleColumns() const;
-  int GetColumnCount() const { return static_cast<int>(visible_.size()); }
+  std::string GetVisibleColumns() const { return columns_.ShownText(); }
+  int GetColumnCount() const { return columns_.ShownCount(); }
   // The field of shown column `column`; null when out of range.
-  CBrowseField* GetColumn(int column) const;
+  CBrowseField* GetColumn(int column) const { return columns_.Shown(column); }
 
-  // --- Filter, sort and grouping -------------------------------------------
+  // --- Filter, sort and grouping (OrderSettings, ShownRows; browse_order.cpp) ---
   // Sets the data set's filter and refreshes; false (rows unchanged) with
   // `error` set when the filter is refused.
   bool SetFilter(std::string_view filter, std::string& error);
@@ -111,10 +123,10 @@ class CBrowse : public CommandTarget {
   void ClearSortColumns();
   // Both strings with one refresh.
   void SetSortAndGroupFields(std::string_view sort, std::string_view group);
-  std::string GetSortFields() const { return SortFieldsText(sort_); }
-  std::string GetGroupFields() const { return SortFieldsText(group_); }
+  std::string GetSortFields() const { return SortFieldsText(orderSettings_.sort); }
+  std::string GetGroupFields() const { return SortFieldsText(orderSettings_.group); }
   // Child behaviour, grouping and sorting of all rows; on by default.
-  void EnableGrouping(bool on) { groupingEnabled_ = on; }
+  void EnableGrouping(bool on) { orderSettings_.groupingEnabled = on; }
 
   // Re-reads the rows (the filter, the order, the groups); keeps the current
   // record and the selected records where they still show. False with
@@ -127,7 +139,7 @@ class CBrowse : public CommandTarget {
   // for while one lives become a single refresh when the last one ends.
   class RefreshDeferral {
    public:
-    explicit RefreshDeferral(CBrowse& grid) : grid_(grid) { ++grid_.refreshDeferrals_; }
+    explicit RefreshDeferral(CBrowse& grid) : grid_(grid) { ++grid_.orderSettings_.refreshDeferrals; }
     ~RefreshDeferral();
     RefreshDeferral(const RefreshDeferral&) = delete;
     RefreshDeferral& operator=(const RefreshDeferral&) = delete;
@@ -141,28 +153,28 @@ class CBrowse : public CommandTarget {
   void OnGridMessage(unsigned message, unsigned long wParam);
   const std::string& LastError() const { return error_; }
 
-  // --- Rows -------------------------------------------------------------------
-  long GetRowCount() const { return static_cast<long>(order_.records.size()); }
+  // --- Rows (ShownRows; browse_rows.cpp) ------------------------------------
+  long GetRowCount() const { return rows_.Count(); }
   long GetRecordAt(long position) const;  // 0 for the insert row, -1 out of range
-  long PositionOf(long record) const;      // kNoRow when the record is not shown
-  bool IsGrouped() const { return !order_.groups.empty(); }
-  const std::vector<GroupNode>& GetGroups() const { return order_.groups; }
-  const std::vector<int>& GetTopGroups() const { return order_.topGroups; }
+  long PositionOf(long record) const { return rows_.PositionOf(record); }  // kNoRow when the record is not shown
+  bool IsGrouped() const { return rows_.IsGrouped(); }
+  const std::vector<GroupNode>& GetGroups() const { return rows_.Groups(); }
+  const std::vector<int>& GetTopGroups() const { return rows_.TopGroups(); }
   void SetGroupOpen(int group, bool open);
   // False when a closed group hides the position.
   bool IsPositionVisible(long position) const;
   // The group rows' heading: "<caption>: <value> (<n> items)".
   std::string GetGroupHeading(int group) const;
 
-  // --- Insert row -----------------------------------------------------------
-  void SetInsertRowText(std::string text) { insertRowText_ = std::move(text); }
-  const std::string& GetInsertRowText() const { return insertRowText_; }
+  // --- Insert row (InsertRow; browse_rows.cpp, browse_edit.cpp) -------------
+  void SetInsertRowText(std::string text) { insertRow_.SetText(std::move(text)); }
+  const std::string& GetInsertRowText() const { return insertRow_.Text(); }
   // Shown when it has a text and the grid is not read-only.
-  bool HasInsertRow() const { return !insertRowText_.empty() && !readOnly_; }
+  bool HasInsertRow() const { return insertRow_.HasText() && !editability_.readOnly; }
   // The values typed into the insert row, by column, until the row is written.
-  void SetNewRowValue(int column, std::string editText);
-  bool HasPendingNewRow() const { return !newRow_.empty(); }
-  std::string GetNewRowValue(int column) const;
+  void SetNewRowValue(int column, std::string editText) { insertRow_.SetValue(column, std::move(editText)); }
+  bool HasPendingNewRow() const { return insertRow_.HasPending(); }
+  std::string GetNewRowValue(int column) const { return insertRow_.Value(column); }
   // Writes the pending new row (Append, then CheckField per typed cell); the
   // new record becomes current. False when the callback refused or the table
   // did; the pending row is then kept unless `dropOnRefusal`.
@@ -170,11 +182,11 @@ class CBrowse : public CommandTarget {
   // Drops the pending new row (discard is the host's flag, kept for derived grids).
   virtual void DeleteRecordBuffer(int discard);
 
-  // --- Current row and column ---------------------------------------------
-  long GetCurrentPosition() const { return current_; }
+  // --- Current row and column (CurrentCell; browse_selection.cpp) -----------
+  long GetCurrentPosition() const { return current_.position; }
   // 0 on the insert row, -1 when there is none.
   long GetCurrentRecord() const;
-  int GetCurrentColumn() const { return currentColumn_; }
+  int GetCurrentColumn() const { return current_.column; }
   void SetCurrentColumn(int column);
   // Leaves no column current (GetCurrentColumn() answers -1) until a click
   // or a key makes one current again.
@@ -187,7 +199,7 @@ class CBrowse : public CommandTarget {
   // Makes the data set's current record the record of `position`.
   bool MakeRecordCurrent(long position);
 
-  // --- Selection -------------------------------------------------------------
+  // --- Selection (RowSelection; browse_selection.cpp) -----------------------
   // Mouse: a click on a row with the shift and control keys as held.
   void ClickRow(long position, bool shift, bool control);
   // Keys: moves the current row; shift extends the selection from the anchor,
@@ -202,19 +214,19 @@ class CBrowse : public CommandTarget {
   // Highlights (or not) the current row alone, as a single-row delete shows it.
   void SelectCurrentRow(bool select);
 
-  // --- Editability -----------------------------------------------------------
-  void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
-  bool IsReadOnly() const { return readOnly_; }
-  // The host's test: non-zero when the cell may NOT be edited.
-  using NonEditableFunc = std::function<int(long long record, CBrowseField* field, CDataSet* data)>;
-  void SetIsNonEditable(NonEditableFunc test) { nonEditable_ = std::move(test); }
+  // --- Editability (CellEditability; browse_cells.cpp) ----------------------
+  void SetReadOnly(bool readOnly) { editability_.readOnly = readOnly; }
+  bool IsReadOnly() const { return editability_.readOnly; }
+  // The host's test: non-zero when the cell may NOT be edited (grid/cell_editability.h).
+  using NonEditableFunc = grid::NonEditableFunc;
+  void SetIsNonEditable(NonEditableFunc test) { editability_.nonEditable = std::move(test); }
   // True when the cell of `record` (0: the insert row) in `field` may not be
   // edited: read-only grid or column, a read-only line, or the host's test.
   virtual bool IsNonEditable(long long record, CBrowseField* field);
   virtual bool IsLineReadOnly(long long record);
   bool IsCellEditable(long position, int column);
 
-  // --- Cells -----------------------------------------------------------------
+  // --- Cells (browse_cells.cpp; writes in browse_edit.cpp) ------------------
   // Each makes the row's record current first (an empty answer when it cannot).
   std::string GetCellText(long position, int column);
   std::string GetCellEditText(long position, int column);
@@ -237,7 +249,7 @@ class CBrowse : public CommandTarget {
   // the number of rows deleted; refused rows stay and stay selected.
   int DeleteSelectedRows();
 
-  // --- Find ------------------------------------------------------------------
+  // --- Find (browse_cells.cpp) ----------------------------------------------
   // The next position after `from` (before it when backwards) whose shown text
   // in `column` (-1: any shown column) contains `text` without regard to case;
   // wraps around; kNoRow when none.
@@ -246,7 +258,7 @@ class CBrowse : public CommandTarget {
   // one selected. kNoRow (nothing moved) when no row shows the text.
   long FindNext(std::string_view text, bool forward = true, int column = -1);
 
-  // --- Hover -----------------------------------------------------------------
+  // --- Hover (HoverState; browse_cells.cpp) ---------------------------------
   // The mouse rests on a cell at `nowMs` (any steady clock in milliseconds);
   // moving onto another cell starts the wait again. Answers the text to show
   // there now: the column's hover text once it has rested long enough
@@ -254,22 +266,22 @@ class CBrowse : public CommandTarget {
   // outside the rows.
   std::optional<std::string> HoverAt(long position, int column, long nowMs);
   // The mouse left the cells.
-  void HoverEnded() { hoverPosition_ = kNoRow; }
+  void HoverEnded() { hover_.End(); }
 
-  // --- Process --------------------------------------------------------------
-  void SetProcessName(std::string name) { processName_ = std::move(name); }
-  const std::string& GetProcessName() const { return processName_; }
+  // --- Process (ProcessSettings) --------------------------------------------
+  void SetProcessName(std::string name) { processSettings_.name = std::move(name); }
+  const std::string& GetProcessName() const { return processSettings_.name; }
   // The name an export gives the workbook's sheet ("" for the spreadsheet's own).
-  void SetExportTitle(std::string title) { exportTitle_ = std::move(title); }
-  const std::string& GetExportTitle() const { return exportTitle_; }
-  void SetProcessURL(std::string url) { processUrl_ = std::move(url); }
-  const std::string& GetProcessURL() const { return processUrl_; }
+  void SetExportTitle(std::string title) { processSettings_.exportTitle = std::move(title); }
+  const std::string& GetExportTitle() const { return processSettings_.exportTitle; }
+  void SetProcessURL(std::string url) { processSettings_.url = std::move(url); }
+  const std::string& GetProcessURL() const { return processSettings_.url; }
   // The host process whose event subroutines the grid runs (not owned; null
   // for none).
-  void SetProcess(CProcess* process) { process_ = process; }
-  CProcess* GetProcess() const { return process_; }
+  void SetProcess(CProcess* process) { processSettings_.process = process; }
+  CProcess* GetProcess() const { return processSettings_.process; }
 
-  // --- The process's event subroutines -----------------------------------
+  // --- The process's event subroutines (browse_subroutines.cpp) -------------
   // Each answers the subroutine's result, or 0 when the grid has no process
   // or the process does not define the subroutine. The check variants only
   // evaluate (a negative answer refuses the append or the value; an update
@@ -283,7 +295,7 @@ class CBrowse : public CommandTarget {
   virtual int CallUpdateCheckSubroutine(CDataSet* data, const std::string& field, std::string& value);
   virtual int CallUpdateSubroutine(CDataSet* data, const std::string& field, const std::string& value);
 
-  // --- Commands and menus ------------------------------------------------------
+  // --- Commands and menus (ClipboardAccess; browse_commands.cpp, browse_edit.cpp) ---
   CommandMap& Commands() { return commands_; }
   // Runs a command through its registered target, else the grid's own.
   bool ExecuteCommand(unsigned id);
@@ -298,17 +310,10 @@ class CBrowse : public CommandTarget {
   // A column select-only for typing, cutting and pasting (combo lists).
   virtual bool IsFieldSelectOnly();
 
-  // Clipboard of whole records: set by the host (grid/record_clipboard.h),
-  // with the same rows as text and HTML for other programs
-  // (grid/clipboard_text.h).
-  struct ClipboardContent {
-    std::string records;      // "KX_DBRECORDS"
-    std::string lineNumbers;  // "DB_LINENUMBERS"
-    std::string text;         // plain text: tab-separated, captions first
-    std::string html;         // an HTML table
-  };
-  using ClipboardWriter = std::function<void(const ClipboardContent& content)>;
-  using ClipboardReader = std::function<std::string()>;  // the "KX_DBRECORDS" data, or empty
+  // Clipboard of whole records: set by the host (grid/clipboard_access.h).
+  using ClipboardContent = grid::ClipboardContent;
+  using ClipboardWriter = grid::ClipboardWriter;
+  using ClipboardReader = grid::ClipboardReader;
   void SetClipboard(ClipboardWriter writer, ClipboardReader reader);
   // Copy: the selected records (else the current one) to the clipboard, in
   // display order; Cut: copy, then delete;
@@ -343,38 +348,24 @@ class CBrowse : public CommandTarget {
   bool StoreChecked(CBrowseField* field, std::string value);
 
  private:
-  long StepVisible(long position, int step) const;
-  long LeafGroupOf(long position) const;
+  long StepVisible(long position, int step) const { return rows_.StepVisible(position, step); }
+  long LeafGroupOf(long position) const { return rows_.LeafGroupOf(position); }
 
   CDataSet* data_ = nullptr;
   std::unique_ptr<CCallback> callback_;
-  std::vector<std::unique_ptr<CBrowseField>> fields_;
-  std::vector<std::unique_ptr<CBrowseField>> extraFields_;  // plain fields a sort names without a column
-  std::vector<int> visible_;
-  std::vector<SortField> sort_, group_;
-  bool groupingEnabled_ = true;
-  bool filterSet_ = false;
-  int refreshDeferrals_ = 0;
-  bool refreshDeferred_ = false;
-  RowOrder order_;
+  BrowseColumns columns_;
+  OrderSettings orderSettings_;
+  ShownRows rows_;
   RowSelection selection_;
-  long current_ = kNoRow;
-  int currentColumn_ = 0;
-  std::string insertRowText_;
-  std::map<int, std::string> newRow_;  // column -> typed text
-  bool readOnly_ = false;
-  NonEditableFunc nonEditable_;
-  std::string processName_, processUrl_;
-  std::string exportTitle_;
-  CProcess* process_ = nullptr;
+  CurrentCell current_;
+  InsertRow insertRow_;
+  CellEditability editability_;
+  ProcessSettings processSettings_;
   CommandMap commands_;
-  ClipboardWriter clipboardWriter_;
-  ClipboardReader clipboardReader_;
-  std::vector<BrowseObserver*> observers_;
+  ClipboardAccess clipboard_;
+  BrowseObservers observers_;
+  HoverState hover_;
   std::string error_;
-  long hoverPosition_ = kNoRow;
-  int hoverColumn_ = -1;
-  long hoverSince_ = 0;
 };
 
 }  // namespace grid

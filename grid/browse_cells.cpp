@@ -20,9 +20,9 @@ std::string Folded(std::string_view text) {
 bool CBrowse::IsLineReadOnly(long long) { return false; }
 
 bool CBrowse::IsNonEditable(long long record, CBrowseField* field) {
-  if (readOnly_ || !field || field->Has(kFieldReadOnly)) return true;
+  if (editability_.readOnly || !field || field->Has(kFieldReadOnly)) return true;
   if (record > 0 && IsLineReadOnly(record)) return true;
-  return nonEditable_ && nonEditable_(record, field, data_) != 0;
+  return editability_.nonEditable && editability_.nonEditable(record, field, data_) != 0;
 }
 
 bool CBrowse::IsCellEditable(long position, int column) {
@@ -38,10 +38,7 @@ bool CBrowse::IsCellEditable(long position, int column) {
 std::string CBrowse::GetCellText(long position, int column) {
   CBrowseField* field = GetColumn(column);
   if (!field) return {};
-  if (position == kInsertRow) {
-    auto it = newRow_.find(column);
-    return it == newRow_.end() ? std::string() : it->second;
-  }
+  if (position == kInsertRow) return insertRow_.Value(column);
   return MakeRecordCurrent(position) ? field->GetText(*data_) : std::string();
 }
 
@@ -106,24 +103,20 @@ long CBrowse::Find(std::string_view text, long from, bool forward, int column) {
 }
 
 long CBrowse::FindNext(std::string_view text, bool forward, int column) {
-  const long found = Find(text, current_, forward, column);
+  const long found = Find(text, current_.position, forward, column);
   if (found == kNoRow) return kNoRow;
   // A row found inside closed groups opens them.
-  for (long g = LeafGroupOf(found); g >= 0; g = order_.groups[g].parent)
-    if (!order_.groups[g].open) SetGroupOpen(static_cast<int>(g), true);
+  for (long g = LeafGroupOf(found); g >= 0; g = rows_.Groups()[g].parent)
+    if (!rows_.Groups()[g].open) SetGroupOpen(static_cast<int>(g), true);
   ClickRow(found, false, false);
   return found;
 }
 
 std::optional<std::string> CBrowse::HoverAt(long position, int column, long nowMs) {
-  if (position != hoverPosition_ || column != hoverColumn_) {
-    hoverPosition_ = position;
-    hoverColumn_ = column;
-    hoverSince_ = nowMs;
-  }
+  const long rested = hover_.RestedMs(position, column, nowMs);
   CBrowseField* field = GetColumn(column);
   if (!field || position < 0 || position >= GetRowCount() || !MakeRecordCurrent(position)) return std::nullopt;
-  return field->GetHoverText(*data_, nowMs - hoverSince_);
+  return field->GetHoverText(*data_, rested);
 }
 
 }  // namespace grid

@@ -34,7 +34,7 @@ void CBrowse::AddBodyMenuItems(Menu& menu, int) {
 void CBrowse::AddMenuItems(Menu& menu) { AddBodyMenuItems(menu, 0); }
 
 bool CBrowse::IsFieldSelectOnly() {
-  CBrowseField* field = GetColumn(currentColumn_);
+  CBrowseField* field = GetColumn(current_.column);
   return field && field->Has(kFieldSelectOnly);
 }
 
@@ -44,29 +44,32 @@ bool CBrowse::OnCommand(unsigned id) {
     case ID_EDIT_CUT: CutRecords(); return true;
     case ID_EDIT_PASTE: PasteRecords(); return true;
     case ID_EDIT_DELETE_LINE:
-      if (!readOnly_) DeleteSelectedRows();
+      if (!IsReadOnly()) DeleteSelectedRows();
       return true;
     case ID_EDIT_SELECT_ALL: SelectAll(); return true;
     case ID_EDIT_FIND:
-      for (BrowseObserver* o : observers_) o->FindRequested();
+      observers_.FindRequested();
       return true;
     case ID_EDIT_CLEAR:
-      if (current_ >= 0 && IsCellEditable(current_, currentColumn_)) SetCellText(current_, currentColumn_, "");
+      if (current_.position >= 0 && IsCellEditable(current_.position, current_.column))
+        SetCellText(current_.position, current_.column, "");
       return true;
     default: return false;
   }
 }
 
 bool CBrowse::OnUpdateCommand(unsigned id, CommandUI& ui) {
-  bool rows = GetRowCount() > 0 && (selection_.Count() > 0 || current_ >= 0);
+  bool rows = GetRowCount() > 0 && (selection_.Count() > 0 || current_.position >= 0);
   switch (id) {
-    case ID_EDIT_COPY: ui.enabled = rows && clipboardWriter_ != nullptr; return true;
-    case ID_EDIT_CUT: ui.enabled = rows && !readOnly_ && clipboardWriter_ != nullptr; return true;
-    case ID_EDIT_PASTE: ui.enabled = !readOnly_ && clipboardReader_ != nullptr; return true;
-    case ID_EDIT_DELETE_LINE: ui.enabled = rows && !readOnly_; return true;
+    case ID_EDIT_COPY: ui.enabled = rows && clipboard_.writer != nullptr; return true;
+    case ID_EDIT_CUT: ui.enabled = rows && !IsReadOnly() && clipboard_.writer != nullptr; return true;
+    case ID_EDIT_PASTE: ui.enabled = !IsReadOnly() && clipboard_.reader != nullptr; return true;
+    case ID_EDIT_DELETE_LINE: ui.enabled = rows && !IsReadOnly(); return true;
     case ID_EDIT_SELECT_ALL:
     case ID_EDIT_FIND: ui.enabled = GetRowCount() > 0; return true;
-    case ID_EDIT_CLEAR: ui.enabled = !readOnly_ && current_ >= 0 && IsCellEditable(current_, currentColumn_); return true;
+    case ID_EDIT_CLEAR:
+      ui.enabled = !IsReadOnly() && current_.position >= 0 && IsCellEditable(current_.position, current_.column);
+      return true;
     case ID_EXPORT_CSV:
     case ID_EXPORT_EXCEL: ui.enabled = GetColumnCount() > 0; return true;
     default: return false;
@@ -74,8 +77,8 @@ bool CBrowse::OnUpdateCommand(unsigned id, CommandUI& ui) {
 }
 
 void CBrowse::SetClipboard(ClipboardWriter writer, ClipboardReader reader) {
-  clipboardWriter_ = std::move(writer);
-  clipboardReader_ = std::move(reader);
+  clipboard_.writer = std::move(writer);
+  clipboard_.reader = std::move(reader);
 }
 
 }  // namespace grid

@@ -37,7 +37,7 @@ bool CBrowse::SetCellText(long position, int column, const std::string& editText
     NotifyChanged(kInsertRow, kInsertRow);
     return true;
   }
-  if (current_ != position) SetCurrentPosition(position);
+  if (current_.position != position) SetCurrentPosition(position);
   long record = GetRecordAt(position);
   if (!MakeRecordCurrent(position)) {
     error_ = data_->LastError();
@@ -70,7 +70,7 @@ bool CBrowse::SetCellText(long position, int column, const std::string& editText
 bool CBrowse::OnKeyDown(GridKey key, bool cellEditorOpen) {
   if (cellEditorOpen) return false;
   if (key == GridKey::Escape) DeleteRecordBuffer(0);
-  else if (current_ == kInsertRow && HasPendingNewRow()) CommitNewRow();
+  else if (current_.position == kInsertRow && HasPendingNewRow()) CommitNewRow();
   else OnEditto();
   return true;
 }
@@ -79,13 +79,13 @@ bool CBrowse::CommitNewRow(bool dropOnRefusal) {
   if (!data_ || !HasPendingNewRow()) return false;
   auto refuse = [&] {
     data_->AbortTransaction();
-    if (dropOnRefusal) newRow_.clear();
+    if (dropOnRefusal) insertRow_.Drop();
     NotifyChanged(kInsertRow, kInsertRow);
     return false;
   };
   if (CallAppendCheckSubroutine(data_) < 0) {
     error_ = "the new row was refused";
-    if (dropOnRefusal) newRow_.clear();
+    if (dropOnRefusal) insertRow_.Drop();
     NotifyChanged(kInsertRow, kInsertRow);
     return false;
   }
@@ -98,7 +98,7 @@ bool CBrowse::CommitNewRow(bool dropOnRefusal) {
     error_ = "the new row was refused";
     return refuse();
   }
-  for (const auto& [column, text] : newRow_) {
+  for (const auto& [column, text] : insertRow_.Values()) {
     CBrowseField* field = GetColumn(column);
     if (field && !StoreChecked(field, field->ToStoredText(text))) return refuse();
   }
@@ -107,14 +107,14 @@ bool CBrowse::CommitNewRow(bool dropOnRefusal) {
     return refuse();
   }
   long record = data_->GetCurrentRecord();
-  newRow_.clear();
+  insertRow_.Drop();
   error_.clear();
   CallAppendSubroutine(data_);
   RefreshRecord(record);
   long position = PositionOf(record);
   if (position != kNoRow) {
     selection_.Click(position, false, false);
-    current_ = position;
+    current_.position = position;
     MakeRecordCurrent(position);
     ReflectMovement();
     NotifyCurrent();
@@ -123,9 +123,9 @@ bool CBrowse::CommitNewRow(bool dropOnRefusal) {
 }
 
 int CBrowse::DeleteSelectedRows() {
-  if (!data_ || readOnly_) return 0;
+  if (!data_ || IsReadOnly()) return 0;
   std::vector<long> positions = selection_.Positions();
-  if (positions.empty() && current_ >= 0) positions.push_back(current_);
+  if (positions.empty() && current_.position >= 0) positions.push_back(current_.position);
   if (positions.empty()) return 0;
   const int multiple = positions.size() > 1 ? 1 : 0;
   CCallback fallback;
@@ -133,7 +133,7 @@ int CBrowse::DeleteSelectedRows() {
   callback.Initialize();
   std::set<long> deleted;
   for (long position : positions) {
-    current_ = position;
+    current_.position = position;
     if (!MakeRecordCurrent(position)) continue;
     if (callback.DeleteCheck(multiple) != 0) continue;
     data_->StartTransaction();
@@ -154,26 +154,26 @@ int CBrowse::DeleteSelectedRows() {
   }
   long first = *deleted.begin();
   if (IsGrouped()) {
-    current_ = kNoRow;
+    current_.position = kNoRow;
     Refresh();
   } else {
     for (auto it = deleted.rbegin(); it != deleted.rend(); ++it) {
-      order_.records.erase(order_.records.begin() + *it);
+      rows_.Erase(*it);
       selection_.Erase(*it);
     }
   }
   long rows = GetRowCount();
-  current_ = rows == 0 ? (HasInsertRow() ? kInsertRow : kNoRow) : std::min(first, rows - 1);
-  if (current_ >= 0) MakeRecordCurrent(current_);
+  current_.position = rows == 0 ? (HasInsertRow() ? kInsertRow : kNoRow) : std::min(first, rows - 1);
+  if (current_.position >= 0) MakeRecordCurrent(current_.position);
   ReflectMovement();
   NotifyReset();
   return static_cast<int>(deleted.size());
 }
 
 int CBrowse::CopyRecords() {
-  if (!data_ || !clipboardWriter_) return 0;
+  if (!data_ || !clipboard_.writer) return 0;
   std::vector<long> records = GetSelectedRecords();
-  if (records.empty() && current_ >= 0) records.push_back(GetCurrentRecord());
+  if (records.empty() && current_.position >= 0) records.push_back(GetCurrentRecord());
   if (records.empty()) return 0;
   // Display order, so that other programs get the rows as the grid shows them.
   std::vector<std::pair<long, long>> shown;  // position, record
@@ -192,13 +192,14 @@ int CBrowse::CopyRecords() {
     table.rows.push_back(std::move(cells));
   }
   RecordBlock block = ReadRecords(*data_, records);
-  clipboardWriter_({RecordsToText(block), LineNumbersToText(records), ClipboardPlainText(table), ClipboardHtml(table)});
-  if (current_ >= 0) MakeRecordCurrent(current_);
+  clipboard_.writer(
+      {RecordsToText(block), LineNumbersToText(records), ClipboardPlainText(table), ClipboardHtml(table)});
+  if (current_.position >= 0) MakeRecordCurrent(current_.position);
   return static_cast<int>(block.records.size());
 }
 
 int CBrowse::CutRecords() {
-  if (readOnly_ || CopyRecords() == 0) return 0;
+  if (IsReadOnly() || CopyRecords() == 0) return 0;
   return DeleteSelectedRows();
 }
 
@@ -212,9 +213,9 @@ std::vector<std::string> CBrowse::PasteFields(const RecordBlock&) {
 }
 
 int CBrowse::PasteRecords() {
-  if (!data_ || readOnly_ || !clipboardReader_) return 0;
+  if (!data_ || IsReadOnly() || !clipboard_.reader) return 0;
   RecordBlock block;
-  if (!RecordsFromText(clipboardReader_(), block, error_)) return 0;
+  if (!RecordsFromText(clipboard_.reader(), block, error_)) return 0;
   // A pasted record is a new row whose pasted fields (PasteFields) are typed
   // from the clipboard: the others get the new row's own values, and every
   // value passes the callback's checks. A refused value is left out; a
@@ -231,11 +232,6 @@ int CBrowse::PasteRecords() {
         columns.emplace_back(name, f);
         break;
       }
-  auto columnOf = [this](const std::string& name) -> CBrowseField* {
-    for (const auto& field : fields_)
-      if (platform::EqualsIgnoringAsciiCase(field->GetFieldName(), name)) return field.get();
-    return nullptr;
-  };
   int count = 0;
   long lastRecord = 0;
   for (const auto& values : block.records) {
@@ -248,7 +244,7 @@ int CBrowse::PasteRecords() {
       std::string value = values[f];
       FIELD4* handle = d4field(data_->Table(), name.c_str());
       if (!handle) continue;
-      if (callback_ && !callback_->CheckField(handle, value, columnOf(name))) continue;
+      if (callback_ && !callback_->CheckField(handle, value, FindField(name))) continue;
       data_->SetFieldString(name, value);
     }
     if (!data_->Update() || !data_->CommitTransaction()) {

@@ -5,7 +5,6 @@
 #include "grid/browse.h"
 #include "grid/callback.h"
 #include "grid/data_set.h"
-#include "platform/ascii_case.h"
 
 namespace grid {
 
@@ -17,48 +16,39 @@ bool CBrowse::SetFilter(std::string_view filter, std::string& error) {
     return false;
   }
   if (!data_->SetFilter(filter, error)) return false;
-  filterSet_ = true;
+  orderSettings_.filterSet = true;
   return Refresh();
 }
 
 const std::string* CBrowse::GetProcessFilter() const {
-  return filterSet_ && data_ ? &data_->GetFilter() : nullptr;
+  return orderSettings_.filterSet && data_ ? &data_->GetFilter() : nullptr;
 }
 
 void CBrowse::SetSortFields(std::string_view text) {
-  sort_ = ParseSortFields(text);
+  orderSettings_.sort = ParseSortFields(text);
   Refresh();
 }
 
 void CBrowse::SetGroupFields(std::string_view text) {
-  group_ = ParseSortFields(text);
+  orderSettings_.group = ParseSortFields(text);
   Refresh();
 }
 
 void CBrowse::SetSortAndGroupFields(std::string_view sort, std::string_view group) {
-  sort_ = ParseSortFields(sort);
-  group_ = ParseSortFields(group);
+  orderSettings_.sort = ParseSortFields(sort);
+  orderSettings_.group = ParseSortFields(group);
   Refresh();
 }
 
 void CBrowse::ClearSortColumns() {
-  sort_.clear();
+  orderSettings_.sort.clear();
   Refresh();
 }
 
 std::vector<OrderLevel> CBrowse::Levels(const std::vector<SortField>& fields) {
   std::vector<OrderLevel> levels;
   for (const SortField& sortField : fields) {
-    const CBrowseField* field = FindField(sortField.key);
-    if (!field) {
-      for (const auto& extra : extraFields_)
-        if (platform::EqualsIgnoringAsciiCase(extra->GetFieldName(), sortField.key)) field = extra.get();
-    }
-    if (!field && data_ && data_->HasField(sortField.key)) {
-      // A key without a column sorts by the table's field as it is stored.
-      extraFields_.push_back(std::make_unique<CBrowseField>(sortField.key, sortField.key));
-      field = extraFields_.back().get();
-    }
+    const CBrowseField* field = columns_.ForSortKey(sortField.key, data_);
     if (field) levels.push_back({field, sortField.descending});
   }
   return levels;
@@ -67,25 +57,26 @@ std::vector<OrderLevel> CBrowse::Levels(const std::vector<SortField>& fields) {
 std::shared_ptr<void> CBrowse::HoldReads() const {
   auto holds = std::make_shared<std::vector<std::shared_ptr<void>>>();
   if (data_) holds->push_back(data_->HoldReads());
-  for (int field : visible_) holds->push_back(fields_[field]->HoldReads());
+  for (int column = 0; column < GetColumnCount(); ++column) holds->push_back(GetColumn(column)->HoldReads());
   return holds;
 }
 
 CBrowse::RefreshDeferral::~RefreshDeferral() {
-  if (--grid_.refreshDeferrals_ == 0 && grid_.refreshDeferred_) grid_.Refresh();
+  OrderSettings& settings = grid_.orderSettings_;
+  if (--settings.refreshDeferrals == 0 && settings.refreshDeferred) grid_.Refresh();
 }
 
 bool CBrowse::Refresh() {
-  if (refreshDeferrals_ > 0) {
-    refreshDeferred_ = true;
+  if (orderSettings_.refreshDeferrals > 0) {
+    orderSettings_.refreshDeferred = true;
     return true;
   }
-  refreshDeferred_ = false;
-  newRow_.clear();
+  orderSettings_.refreshDeferred = false;
+  insertRow_.Drop();
   if (!data_) {
-    order_ = RowOrder{};
+    rows_.Clear();
     selection_.Reset(0);
-    current_ = HasInsertRow() ? kInsertRow : kNoRow;
+    current_.position = HasInsertRow() ? kInsertRow : kNoRow;
     NotifyReset();
     return true;
   }
@@ -93,24 +84,20 @@ bool CBrowse::Refresh() {
   std::vector<long> selected = GetSelectedRecords();
   RowOrder order;
   std::string error;
-  std::vector<OrderLevel> groups = groupingEnabled_ ? Levels(group_) : std::vector<OrderLevel>{};
-  if (!BuildRowOrder(*data_, groups, Levels(sort_), order, error)) {
+  std::vector<OrderLevel> groups =
+      orderSettings_.groupingEnabled ? Levels(orderSettings_.group) : std::vector<OrderLevel>{};
+  if (!BuildRowOrder(*data_, groups, Levels(orderSettings_.sort), order, error)) {
     error_ = error;
     return false;
   }
   // Group open states survive a refresh by heading.
-  std::map<std::pair<int, std::string>, bool> open;
-  for (const GroupNode& g : order_.groups) open[{g.level, g.text}] = g.open;
-  order_ = std::move(order);
-  for (GroupNode& g : order_.groups) {
-    auto it = open.find({g.level, g.text});
-    if (it != open.end()) g.open = it->second;
-  }
+  rows_.Replace(std::move(order));
   selection_.Reset(GetRowCount());
   for (long record : selected) selection_.Set(PositionOf(record), true);
-  current_ = currentRecord > 0 ? PositionOf(currentRecord) : kNoRow;
-  if (current_ == kNoRow) current_ = GetRowCount() > 0 ? 0 : (HasInsertRow() ? kInsertRow : kNoRow);
-  if (current_ >= 0) MakeRecordCurrent(current_);
+  long& current = current_.position;
+  current = currentRecord > 0 ? PositionOf(currentRecord) : kNoRow;
+  if (current == kNoRow) current = GetRowCount() > 0 ? 0 : (HasInsertRow() ? kInsertRow : kNoRow);
+  if (current >= 0) MakeRecordCurrent(current);
   error_.clear();
   NotifyReset();
   return true;
@@ -126,26 +113,27 @@ void CBrowse::RefreshRecord(long record) {
   const long position = PositionOf(record);
   const bool selected = position != kNoRow && selection_.IsSelected(position);
   if (position != kNoRow) {
-    order_.records.erase(order_.records.begin() + position);
+    rows_.Erase(position);
     selection_.Erase(position);
   }
   long place = kNoRow;
   if (data_->GoToRecord(record) && data_->CurrentMatchesFilter()) {
-    place = InsertPosition(*data_, Levels(sort_), order_.records, record);
-    order_.records.insert(order_.records.begin() + place, static_cast<std::uint32_t>(record));
+    place = InsertPosition(*data_, Levels(orderSettings_.sort), rows_.Records(), record);
+    rows_.Insert(place, record);
     selection_.Insert(place);
     selection_.Set(place, selected);
   }
   // The current record keeps its row wherever it went; when it left the
   // filter, the row that took its place becomes current.
+  long& current = current_.position;
   if (currentRecord > 0) {
     long now = PositionOf(currentRecord);
-    if (now != kNoRow) current_ = now;
-    else if (GetRowCount() > 0) current_ = std::clamp(position, 0L, GetRowCount() - 1);
-    else current_ = HasInsertRow() ? kInsertRow : kNoRow;
+    if (now != kNoRow) current = now;
+    else if (GetRowCount() > 0) current = std::clamp(position, 0L, GetRowCount() - 1);
+    else current = HasInsertRow() ? kInsertRow : kNoRow;
   }
-  if (current_ == kNoRow && GetRowCount() > 0) current_ = 0;
-  if (current_ >= 0) MakeRecordCurrent(current_);
+  if (current == kNoRow && GetRowCount() > 0) current = 0;
+  if (current >= 0) MakeRecordCurrent(current);
   // A record that kept its place only needs its texts redrawn.
   if (place != kNoRow && place == position) NotifyChanged(position, position);
   else NotifyReset();
@@ -153,7 +141,7 @@ void CBrowse::RefreshRecord(long record) {
 
 void CBrowse::OnGridMessage(unsigned message, unsigned long wParam) {
   if (message == kMsgRefresh && wParam != 0) Refresh();
-  if (message == kMsgDeactivate) newRow_.clear();
+  if (message == kMsgDeactivate) insertRow_.Drop();
 }
 
 }  // namespace grid

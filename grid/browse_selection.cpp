@@ -9,20 +9,20 @@ namespace grid {
 // --- Current row -----------------------------------------------------------
 
 long CBrowse::GetCurrentRecord() const {
-  if (current_ == kInsertRow) return 0;
-  return GetRecordAt(current_);
+  if (current_.position == kInsertRow) return 0;
+  return GetRecordAt(current_.position);
 }
 
 void CBrowse::SetCurrentColumn(int column) {
-  if (column < 0 || column >= GetColumnCount() || column == currentColumn_) return;
-  currentColumn_ = column;
+  if (column < 0 || column >= GetColumnCount() || column == current_.column) return;
+  current_.column = column;
   ReflectMovement();
   NotifyCurrent();
 }
 
 void CBrowse::ClearCurrentColumn() {
-  if (currentColumn_ < 0) return;
-  currentColumn_ = -1;
+  if (current_.column < 0) return;
+  current_.column = -1;
   ReflectMovement();
   NotifyCurrent();
 }
@@ -36,8 +36,8 @@ void CBrowse::SetCurrentPosition(long position) {
   if (position != kInsertRow && (position < 0 || position >= GetRowCount())) return;
   if (position == kInsertRow && !HasInsertRow()) return;
   // Leaving the insert row writes what was typed into it.
-  if (current_ == kInsertRow && position != kInsertRow && HasPendingNewRow()) CommitNewRow();
-  current_ = position;
+  if (current_.position == kInsertRow && position != kInsertRow && HasPendingNewRow()) CommitNewRow();
+  current_.position = position;
   if (position >= 0) MakeRecordCurrent(position);
   ReflectMovement();
   NotifyCurrent();
@@ -57,25 +57,25 @@ void CBrowse::ClickRow(long position, bool shift, bool control) {
 }
 
 void CBrowse::MoveCurrent(RowMove move, bool shift, bool control, int pageRows) {
-  long target = current_;
+  long target = current_.position;
   long first = StepVisible(-1, 1);
   long last = StepVisible(GetRowCount(), -1);
   switch (move) {
     case RowMove::Up:
-      if (current_ == kInsertRow) return;
-      target = current_ < 0 ? last : StepVisible(current_, -1);
-      if (target == kNoRow) target = HasInsertRow() ? kInsertRow : current_;
+      if (current_.position == kInsertRow) return;
+      target = current_.position < 0 ? last : StepVisible(current_.position, -1);
+      if (target == kNoRow) target = HasInsertRow() ? kInsertRow : current_.position;
       break;
     case RowMove::Down:
-      target = current_ < 0 ? first : StepVisible(current_, 1);
-      if (target == kNoRow) target = current_;
+      target = current_.position < 0 ? first : StepVisible(current_.position, 1);
+      if (target == kNoRow) target = current_.position;
       break;
-    case RowMove::Home: target = HasInsertRow() && current_ == first ? kInsertRow : first; break;
+    case RowMove::Home: target = HasInsertRow() && current_.position == first ? kInsertRow : first; break;
     case RowMove::End: target = last; break;
     case RowMove::PageUp:
     case RowMove::PageDown: {
       int step = move == RowMove::PageUp ? -1 : 1;
-      long p = current_ == kNoRow ? (step > 0 ? first : last) : current_;
+      long p = current_.position == kNoRow ? (step > 0 ? first : last) : current_.position;
       for (int i = 0; i < pageRows; ++i) {
         long next = StepVisible(p, step);
         if (next == kNoRow) break;
@@ -91,7 +91,7 @@ void CBrowse::MoveCurrent(RowMove move, bool shift, bool control, int pageRows) 
     return;
   }
   if (shift) {
-    if (selection_.Anchor() < 0 && current_ >= 0) selection_.Click(current_, false, control);
+    if (selection_.Anchor() < 0 && current_.position >= 0) selection_.Click(current_.position, false, control);
     selection_.Click(target, true, control);
   } else if (!control || move == RowMove::Home || move == RowMove::End) {  // Ctrl+Home/End select too
     selection_.Click(target, false, false);
@@ -116,12 +116,12 @@ std::vector<long> CBrowse::GetSelectedRecords() const {
 }
 
 void CBrowse::SelectCurrentRow(bool select) {
-  if (current_ < 0) return;
+  if (current_.position < 0) return;
   if (select) {
     selection_.Clear();
-    selection_.Set(current_, true);
+    selection_.Set(current_.position, true);
   } else {
-    selection_.Set(current_, false);
+    selection_.Set(current_.position, false);
   }
   NotifyCurrent();
 }

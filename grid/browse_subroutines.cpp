@@ -26,29 +26,29 @@ int RunInTransaction(const CProcess& process, CDataSet* data, SubroutineCall& ca
 }  // namespace
 
 int CBrowse::CallAppendCheckSubroutine(CDataSet* data) {
-  if (!Defined(process_, ProcessEvent::AppendCheck)) return 0;
+  if (!Defined(GetProcess(), ProcessEvent::AppendCheck)) return 0;
   SubroutineCall call{ProcessEvent::AppendCheck, data, {}, {}};
-  return process_->Run(call);
+  return GetProcess()->Run(call);
 }
 
 int CBrowse::CallAppendSubroutine(CDataSet* data) {
-  if (!Defined(process_, ProcessEvent::Append)) return 0;
+  if (!Defined(GetProcess(), ProcessEvent::Append)) return 0;
   SubroutineCall call{ProcessEvent::Append, data, {}, {}};
-  return RunInTransaction(*process_, data, call);
+  return RunInTransaction(*GetProcess(), data, call);
 }
 
 int CBrowse::CallUpdateCheckSubroutine(CDataSet* data, const std::string& field, std::string& value) {
-  if (!Defined(process_, ProcessEvent::UpdateCheck)) return 0;
+  if (!Defined(GetProcess(), ProcessEvent::UpdateCheck)) return 0;
   SubroutineCall call{ProcessEvent::UpdateCheck, data, field, value};
-  const int result = process_->Run(call);
+  const int result = GetProcess()->Run(call);
   if (result >= 0) value = std::move(call.value);
   return result;
 }
 
 int CBrowse::CallUpdateSubroutine(CDataSet* data, const std::string& field, const std::string& value) {
-  if (!Defined(process_, ProcessEvent::Update)) return 0;
+  if (!Defined(GetProcess(), ProcessEvent::Update)) return 0;
   SubroutineCall call{ProcessEvent::Update, data, field, value};
-  return RunInTransaction(*process_, data, call);
+  return RunInTransaction(*GetProcess(), data, call);
 }
 
 }  // namespace grid

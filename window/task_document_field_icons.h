@@ -1,9 +1,9 @@
 #pragma once
 // The icons of the document chooser's first column (CKXDocumentHierarchyField):
 // each document of the client file is drawn with an icon that tells its kind
-// from the document record. Which icon a kind gets on screen is the grid's
-// (grid/ui/icons.h draws them by id); which kind a document is, is decided
-// here.
+// from the document record. Which icon a kind gets on screen is drawn by the
+// issue grids' Qt side (window/ui/issue_icons.h), which hands it to the grid by
+// id; which kind a document is, is decided here.
 
 #include <string>
 
@@ -40,7 +40,7 @@ class CKXDocumentHierarchyField {
   static DocumentIcon IconOf(const DocumentTraits& document);
   // The traits of the table's current record.
   static DocumentTraits TraitsOf(DATA4* documents);
-  // The grid's icon id of a kind (grid/ui/icons.h draws it).
+  // The grid's icon id of a kind (window/ui/issue_icons.h draws it).
   static int IconId(DocumentIcon icon);
 
   static constexpr int kFirstIconId = 2101;

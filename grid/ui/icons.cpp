@@ -1,9 +1,7 @@
 #include "grid/ui/icons.h"
 
-#include <QApplication>
-#include <QPainter>
+#include <QHash>
 #include <QPixmap>
-#include <QStyle>
 
 namespace grid::ui {
 
@@ -21,80 +19,6 @@ QIcon Drawn(int) {
   return QIcon(pixmap);
 }
 
-// The document kinds of the document chooser (ids 2101 to 2107, in the
-// order of the module's DocumentIcon): a page, drawn plain, dashed, turned
-// landscape, or marked as a link, an image, a mail or an embedded file.
-enum DocumentIconId { kPlaceholder = 2101, kMail, kLinkedImage, kLinkedFile, kEmbedded, kLandscape, kDocument };
-
-void DrawPage(QPainter& p, QRect r, bool dashed) {
-  QPen pen(QColor(0x70, 0x70, 0x70), 1, dashed ? Qt::DashLine : Qt::SolidLine);
-  p.setPen(pen);
-  p.setBrush(dashed ? QBrush(Qt::NoBrush) : QBrush(Qt::white));
-  const int fold = 4;
-  p.drawPolygon(QPolygon({r.topLeft(), QPoint(r.right() - fold, r.top()), QPoint(r.right(), r.top() + fold),
-                          r.bottomRight(), r.bottomLeft()}));
-  p.drawPolyline(QPolygon({QPoint(r.right() - fold, r.top()), QPoint(r.right() - fold, r.top() + fold),
-                           QPoint(r.right(), r.top() + fold)}));
-}
-
-void DrawLines(QPainter& p, QRect r) {
-  p.setPen(QColor(0x9a, 0xb0, 0xcc));
-  for (int y = r.top() + 5; y < r.bottom() - 1; y += 2) p.drawLine(r.left() + 2, y, r.right() - 3, y);
-}
-
-QIcon DrawnDocument(int id) {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  const QRect portrait(2, 0, 11, 15), landscape(0, 2, 15, 11);
-  switch (id) {
-    case kPlaceholder: DrawPage(p, portrait, true); break;
-    case kMail:
-      p.setPen(QColor(0x80, 0x66, 0x20));
-      p.setBrush(QColor(0xff, 0xe8, 0x9c));
-      p.drawRect(0, 3, 15, 10);
-      p.drawPolyline(QPolygon({QPoint(0, 3), QPoint(7, 9), QPoint(15, 3)}));
-      break;
-    case kLinkedImage:
-      DrawPage(p, portrait, false);
-      p.setPen(Qt::NoPen);
-      p.setBrush(QColor(0x3c, 0x9a, 0x3c));
-      p.drawPolygon(QPolygon({QPoint(3, 13), QPoint(6, 8), QPoint(9, 11), QPoint(11, 9), QPoint(12, 13)}));
-      p.setBrush(QColor(0xf0, 0xb0, 0x20));
-      p.drawEllipse(QPoint(9, 5), 1, 1);
-      break;
-    case kLinkedFile:
-      DrawPage(p, portrait, false);
-      DrawLines(p, portrait);
-      break;
-    case kEmbedded:
-      DrawPage(p, portrait, false);
-      DrawLines(p, portrait);
-      p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
-      p.setBrush(Qt::NoBrush);
-      p.drawRoundedRect(QRect(0, 6, 4, 9), 2, 2);  // a clip on the left edge
-      break;
-    case kLandscape:
-      DrawPage(p, landscape, false);
-      DrawLines(p, landscape);
-      break;
-    default:
-      DrawPage(p, portrait, false);
-      DrawLines(p, portrait);
-      break;
-  }
-  if (id == kLinkedFile || id == kLinkedImage) {  // the link arrow in the corner
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawRect(0, 9, 7, 7);
-    p.setPen(QPen(QColor(0x20, 0x50, 0xb0), 1.5));
-    p.drawLine(1, 15, 6, 10);
-    p.drawLine(6, 10, 3, 10);
-    p.drawLine(6, 10, 6, 13);
-  }
-  return QIcon(pixmap);
-}
-
 }  // namespace
 
 QIcon IconById(int id) {
@@ -105,7 +29,7 @@ QIcon IconById(int id) {
   }
   static QHash<int, QIcon> cache;
   auto it = cache.find(id);
-  if (it == cache.end()) it = cache.insert(id, id >= kPlaceholder && id <= kDocument ? DrawnDocument(id) : Drawn(id));
+  if (it == cache.end()) it = cache.insert(id, Drawn(id));
   return *it;
 }
 

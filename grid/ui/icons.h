@@ -1,7 +1,7 @@
 #pragma once
 // Icons of the grid by the id a column gives (combo items, headers). The side
-// that fills a grid hands in its own icons (SetIconProvider); the grid draws
-// the document kinds (2101 to 2107) itself and a blank image for other ids.
+// that fills a grid hands in its own icons (SetIconProvider); the grid draws a
+// blank image for an id that no one has handed in.
 
 #include <functional>
 

@@ -2,9 +2,7 @@
 // process gets its change in while the read goes on, and the read sees the
 // change from its next chunk on, in record order and in tag order alike.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -13,26 +11,13 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/xbase/spawn_process.h"
 #include "xbase/codebase/codebase.h"
-
-extern char** environ;
 
 namespace {
 
-pid_t Spawn(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-  return pid;
-}
-
-int ExitStatus(pid_t pid, int flags = 0) {
-  int status = -1;
-  if (waitpid(pid, &status, flags) != pid) return -2;  // still running
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing_support::ExitStatus;
+using testing_support::Spawn;
 
 TEST(ChunkedRead, AWriterIsNeitherStarvedNorMissedByALongWalk) {
   for (const char* tag : {"", "ID"}) {

@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/xbase/spawn_process.h"
 #include "xbase/codebase/codebase.h"
-
-extern char** environ;
 
 namespace {
 
@@ -42,11 +41,7 @@ class LockHolder {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toChild_[0], 0);
     posix_spawn_file_actions_adddup2(&actions, toParent_[1], 1);
-    std::vector<std::string> args = {PAPYREL_TABLE_WRITER, "--lock", path, what};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    pid_ = testing_support::Spawn({PAPYREL_TABLE_WRITER, "--lock", path, what}, &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(toChild_[0]);
     close(toParent_[1]);
@@ -143,20 +138,9 @@ TEST(TableLock, TwoHandlesOfOneProcessShareTheTableAndItsLocks) {
 TEST(TableLock, AReadBatchHoldsOffOtherWritersAndTheirChangeIsSeenAfterIt) {
   testing_support::TempDir dir;
   const std::string path = dir.File("t.dbf");
-  auto run = [](std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    return pid;
-  };
-  auto exitStatus = [](pid_t pid) {
-    int status = -1;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  };
-  ASSERT_EQ(exitStatus(run({PAPYREL_TABLE_WRITER, "--create", path})), 0);
+  using testing_support::ExitStatus;
+  using testing_support::Spawn;
+  ASSERT_EQ(ExitStatus(Spawn({PAPYREL_TABLE_WRITER, "--create", path})), 0);
   CODE4 c4;
   DATA4* walker = d4open(&c4, path.c_str());
   DATA4* other = d4open(&c4, path.c_str());
@@ -167,14 +151,14 @@ TEST(TableLock, AReadBatchHoldsOffOtherWritersAndTheirChangeIsSeenAfterIt) {
     xbase::ReadBatch read(walker);
     ASSERT_EQ(c4.errorCode, 0) << c4.errorText;
     // Its first operation appends (it has no records of its own yet).
-    writer = run({PAPYREL_TABLE_WRITER, path, "W1", "1", "7", dir.File("log")});
+    writer = Spawn({PAPYREL_TABLE_WRITER, path, "W1", "1", "7", dir.File("log")});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     int status = 0;
     EXPECT_EQ(waitpid(writer, &status, WNOHANG), 0) << "the writer did not wait for the read";
     EXPECT_EQ(d4reccount(walker), 0);
     EXPECT_EQ(d4top(other), r4eof);
   }
-  ASSERT_EQ(exitStatus(writer), 0);
+  ASSERT_EQ(ExitStatus(writer), 0);
   EXPECT_GE(d4reccount(walker), 1);
   ASSERT_EQ(d4top(other), r4success);
   EXPECT_NE(f4str(d4field(other, "ID")), "");

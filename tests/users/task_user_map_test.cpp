@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "tests/support/fake_frame.h"
-#include "window/task_manager.h"
 
 namespace {
 
