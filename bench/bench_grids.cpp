@@ -101,6 +101,10 @@ void BM_GridCompleteSelected(benchmark::State& state) {
   frame.rights = {74, 100};
   testing_support::ScopedMainWindow window(&frame);
   const std::vector<long> records = Selection();
+  // The first change to a client file with no history yet writes the
+  // history's opening picture of every issue (once per file, 100,000 entries
+  // here): made before the timing, so the figure is the command's own cost.
+  task_rows::ApplyRowCommand(table, records, task_rows::RowCommand::Complete);
   for (auto _ : state) {
     // Complete, then (every row being completed) reopen: the same writes.
     const auto outcomes = task_rows::ApplyRowCommand(table, records, task_rows::RowCommand::Complete);
