@@ -10,6 +10,7 @@
 
 #include "xbase/base/file_io.h"
 #include "xbase/format/dbf_header.h"
+#include "xbase/format/file_map.h"
 
 namespace xbase {
 
@@ -44,7 +45,6 @@ class DbfFile {
     cacheCount_ = 0;
     Unmap();
   }
-  ~DbfFile() { Unmap(); }
   DbfFile(const DbfFile&) = delete;
   DbfFile& operator=(const DbfFile&) = delete;
 
@@ -87,14 +87,14 @@ class DbfFile {
   mutable std::uint32_t lastRead_ = 0;
   mutable std::size_t runBytes_ = 0;  // the last run's length
   // Records read out of order (tag order, seeks) come from a read-only
-  // mapping of the file (dbf_map.cpp): no system call per record. Only while
+  // mapping of the file (file_map.h): no system call per record. Only while
   // nothing is held back (a batch's records are read through the file), and
   // only for records inside the mapping; dropped with the records read ahead.
-  const char* Mapped(std::uint32_t recno) const;
-  void Unmap() const;
-  mutable const char* map_ = nullptr;
-  mutable std::size_t mapLength_ = 0;
-  mutable bool mapRefused_ = false;  // the file could not be mapped: read it
+  const char* Mapped(std::uint32_t recno) const {
+    return map_.Range(*file_, header_.RecordOffset(recno), header_.recordLength);
+  }
+  void Unmap() const { map_.Drop(); }
+  mutable FileMap map_;
 };
 
 }  // namespace xbase

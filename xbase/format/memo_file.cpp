@@ -118,7 +118,7 @@ std::size_t MemoFile::ReadHead(std::uint32_t block, unsigned char* buffer, std::
     throw Error(kErrMemo, Path() + ": memo block " + std::to_string(block) + " is past the end of the file");
   }
   if (const char* mapped = Mapped(offset, 8)) {
-    const std::size_t have = static_cast<std::size_t>(std::min<std::uint64_t>(n, mapLength_ - offset));
+    const std::size_t have = static_cast<std::size_t>(std::min<std::uint64_t>(n, map_.Length() - offset));
     std::memcpy(buffer, mapped, have);
     return have;
   }

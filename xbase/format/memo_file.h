@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "xbase/base/file_io.h"
+#include "xbase/format/file_map.h"
 
 namespace xbase {
 
@@ -58,7 +59,7 @@ class MemoFile {
   // changed the file (under its lock).
   void Reload();
 
-  ~MemoFile();
+  ~MemoFile() = default;
   MemoFile(const MemoFile&) = delete;
   MemoFile& operator=(const MemoFile&) = delete;
 
@@ -76,19 +77,17 @@ class MemoFile {
   void WriteHeader();
 
   // Memo texts come from a read-only mapping of the file while nothing is
-  // held back (memo_map.cpp): no system call per memo. Null when the bytes
+  // held back (file_map.h): no system call per memo. Null when the bytes
   // are not all in the file; dropped when the file is cut (Clear) or changed
   // by another process (Reload).
-  const char* Mapped(std::uint64_t offset, std::uint64_t n) const;
-  void Unmap() const;
+  const char* Mapped(std::uint64_t offset, std::uint64_t n) const { return map_.Range(*file_, offset, n); }
+  void Unmap() const { map_.Drop(); }
 
   std::unique_ptr<BlockFile> file_;
   std::uint32_t blockSize_;
   std::uint32_t nextFree_;
   MemoFormat format_;
-  mutable const char* map_ = nullptr;
-  mutable std::size_t mapLength_ = 0;
-  mutable bool mapRefused_ = false;  // the file could not be mapped: read it
+  mutable FileMap map_;
 };
 
 }  // namespace xbase
