@@ -11,17 +11,13 @@
 
 namespace {
 
-using app_test::IssuesProgram;
 using app_test::ProgramResult;
-using app_test::RunProgram;
+using app_test::RunIssuesAs;
 
 TEST(DeletedNumbers, AreNeverReusedAndLookupsSayTheIssueIsDeleted) {
   testing_support::TempDir dir, scratch;
   const std::string base = dir.File("acme");
-  auto run = [&](std::vector<std::string> args) {
-    args.insert(args.end(), {"--user", "jdoe"});
-    return RunProgram(IssuesProgram(), args, scratch.path());
-  };
+  auto run = [&](std::vector<std::string> args) { return RunIssuesAs("jdoe", std::move(args), scratch.path()); };
   ASSERT_EQ(run({"init", base}).status, 0);
   for (const char* subject : {"one", "two", "three"}) ASSERT_EQ(run({"new", base, "--subject", subject}).status, 0);
   ASSERT_EQ(run({"delete", base, "3", "--yes"}).out, "3: deleted\n");

@@ -56,4 +56,10 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
 inline std::string IssuesProgram() { return std::string(PAPYREL_BINARY_DIR) + "/app/papyrel-issues"; }
 inline std::string DbfProgram() { return std::string(PAPYREL_BINARY_DIR) + "/xbase/cli/papyrel-dbf"; }
 
+// papyrel-issues with `args`, as `user`.
+inline ProgramResult RunIssuesAs(const std::string& user, std::vector<std::string> args, const std::string& scratch) {
+  args.insert(args.end(), {"--user", user});
+  return RunProgram(IssuesProgram(), args, scratch);
+}
+
 }  // namespace app_test

@@ -102,8 +102,7 @@ class EditorAcceptanceTest : public app_test::SampleClientTest {
   // `papyrel-issues WORD BASE ARGS... --user mvries` in its own process.
   app_test::ProgramResult Issues(const std::string& word, std::vector<std::string> args) {
     args.insert(args.begin(), {word, base});
-    args.insert(args.end(), {"--user", "mvries"});
-    return app_test::RunProgram(std::string(PAPYREL_BINARY_DIR) + "/app/papyrel-issues", args, dir.path().string());
+    return app_test::RunIssuesAs("mvries", std::move(args), dir.path().string());
   }
   // The issue's text as papyrel-issues shows it.
   std::string Shown(const std::string& number) {
