@@ -65,10 +65,9 @@ DATA4* OpenOwn(CODE4* code, const std::string& issueTable) {
 // issues changed or added in kxguid order, then the ones gone.
 std::pair<std::vector<Entry>, std::vector<IssueFields>> EntriesOf(
     const std::map<std::string, IssueFields>& before, const std::map<std::string, IssueFields>& after,
-    const std::string& action, const std::string& who) {
+    const std::string& action, const std::string& who, const std::string& now) {
   std::vector<Entry> entries;
   std::vector<IssueFields> befores;
-  const std::string now = NowUtcText();
   for (const auto& [guid, fields] : after) {
     auto it = before.find(guid);
     const IssueFields empty;
@@ -139,6 +138,30 @@ void TableRecorder::Added(long record) {
   records_.emplace(record, std::nullopt);
 }
 
+void TableRecorder::Written(DATA4* writer) {
+  if (!named_ || !issues_ || !writer) return;
+  IssueFields fields = ReadIssueFields(writer);
+  const std::string guid = Value(fields, "kxguid");
+  if (guid.empty()) return;
+  // The record's first picture, when Before named it: an issue written
+  // twice keeps the picture from before the first write, and one appended
+  // here stays new.
+  if (auto it = records_.find(d4recno(writer)); it != records_.end()) {
+    if (it->second && !heldAfter_.count(guid)) heldBefore_.emplace(guid, std::move(*it->second));
+    records_.erase(it);
+  }
+  heldAfter_[guid] = std::move(fields);
+}
+
+std::string TableRecorder::Flush(const std::string& action, const std::string& user) {
+  if (heldAfter_.empty()) return {};
+  if (at_.empty()) at_ = NowUtcText();
+  auto [entries, befores] = EntriesOf(heldBefore_, heldAfter_, action, user.empty() ? LoginUser() : user, at_);
+  heldBefore_.clear();
+  heldAfter_.clear();
+  return AppendEntries(issues_, std::move(entries), befores);
+}
+
 TableRecorder::TableRecorder(DATA4* issues) : code_(issues ? d4code(issues) : nullptr), issues_(issues) {
   before_ = ReadAll(issues_);
 }
@@ -152,7 +175,7 @@ std::string TableRecorder::Finish(const std::string& action, const std::string& 
   const std::string who = user.empty() ? LoginUser() : user;
   std::string failed = named_ ? FinishNamed(action, who) : std::string();
   if (!named_) {
-    auto [entries, befores] = EntriesOf(before_, ReadAll(issues_), action, who);
+    auto [entries, befores] = EntriesOf(before_, ReadAll(issues_), action, who, NowUtcText());
     failed = AppendEntries(issues_, std::move(entries), befores);
   }
   if (failed.empty() && !carryFrom.empty()) failed = CarryEntries(code_, carryFrom, issues_, who);
@@ -160,8 +183,12 @@ std::string TableRecorder::Finish(const std::string& action, const std::string& 
 }
 
 std::string TableRecorder::FinishNamed(const std::string& action, const std::string& who) {
-  std::map<std::string, IssueFields> before;
-  std::map<std::string, IssueFields> after;
+  // What Written holds joins the records named, so that all of them are
+  // appended in one kxguid order.
+  std::map<std::string, IssueFields> before = std::move(heldBefore_);
+  std::map<std::string, IssueFields> after = std::move(heldAfter_);
+  heldBefore_.clear();
+  heldAfter_.clear();
   {
     // The named records only, in record order, under one read lock.
     xbase::ReadBatch read(issues_);
@@ -177,7 +204,8 @@ std::string TableRecorder::FinishNamed(const std::string& action, const std::str
   }
   error4set(code_, 0);
   records_.clear();
-  auto [entries, befores] = EntriesOf(before, after, action, who);
+  if (at_.empty()) at_ = NowUtcText();
+  auto [entries, befores] = EntriesOf(before, after, action, who, at_);
   return AppendEntries(issues_, std::move(entries), befores);
 }
 

@@ -12,6 +12,7 @@
 // those again, so that its time and memory follow what changes, not the
 // size of the table. The entries are the same either way.
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -57,6 +58,18 @@ class TableRecorder {
   void Before(long record);
   // With NamedRecords: a record the operation appended.
   void Added(long record);
+  // With NamedRecords: the record `writer` stands on was just written by the
+  // operation (appended, or overwritten after Before named it). Its entry is
+  // made from that handle's fields as they were written, without reading the
+  // record again, and held until Flush (or Finish) appends it.
+  void Written(DATA4* writer);
+  // The entries held by Written.
+  std::size_t Held() const { return heldAfter_.size(); }
+  // Appends the entries held by Written (`action`, by `user`; the login name
+  // when empty), in kxguid order, and lets go of them: an operation that
+  // writes its records in kxguid order and flushes in parts appends the same
+  // entries, in the same order, as one Finish would. "" or what failed.
+  std::string Flush(const std::string& action, const std::string& user = {});
 
  private:
   std::string FinishNamed(const std::string& action, const std::string& who);
@@ -68,6 +81,12 @@ class TableRecorder {
   std::map<std::string, IssueFields> before_;  // by kxguid
   // NamedRecords: record number -> its fields before (none: appended).
   std::map<long, std::optional<IssueFields>> records_;
+  // Written: by kxguid, the fields before (overwritten records only) and as
+  // written, until they are appended.
+  std::map<std::string, IssueFields> heldBefore_;
+  std::map<std::string, IssueFields> heldAfter_;
+  // The time of the operation's entries, taken at its first append.
+  std::string at_;
 };
 
 // Appends the entries of the history beside `fromIssueTable` that were made

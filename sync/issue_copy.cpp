@@ -1,6 +1,7 @@
 #include "sync/issue_copy.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,12 @@
 
 namespace task_sync {
 namespace {
+
+// The issues written in one part of the copy. Each part is one write batch
+// on the destination; its history entries are appended once it is
+// committed, so that the entries held in memory stay few and a part's
+// entries never reach the history before its issues reach the table.
+constexpr std::size_t kIssuesPerPart = 1000;
 
 using CodeBaseRowset::Rowset;
 using VariantVariable::Variable;
@@ -136,6 +143,65 @@ void WriteIssueFields(Rowset& source, Rowset& destination, const CarriedFields& 
 
 bool IsCleared(Rowset& rowset) { return rowset.GetValue("cleared").ToInteger() != 0; }
 
+// The copy's destination writes, part by part: each part is one write batch
+// on the issue table, committed before the part's history entries are
+// appended (in a batch of the history's own).
+class CopyParts {
+ public:
+  CopyParts(Rowset& destination, history::TableRecorder& history)
+      : destination_(destination), history_(history) {}
+  ~CopyParts() {
+    // Left by an error: what the part holds is committed as it is (as a
+    // write batch ends), then its entries, and the environment's error
+    // stays as it was.
+    if (!batch_) return;
+    CODE4* code = destination_.GetCodeBase();
+    const int error = code ? code->errorCode : 0;
+    std::string text = code ? code->errorText : std::string();
+    if (code) error4set(code, 0);
+    try {
+      End();
+    } catch (const CDBException&) {
+      // The part did not reach the table: its entries are not appended.
+    }
+    batch_.reset();
+    if (code) {
+      code->errorCode = error;
+      code->errorText = std::move(text);
+    }
+  }
+  CopyParts(const CopyParts&) = delete;
+  CopyParts& operator=(const CopyParts&) = delete;
+
+  // Before an issue is written (CDBException when no batch can begin).
+  void Begin() {
+    if (!batch_) batch_.emplace(destination_);
+  }
+  // After an issue was written; ends the part when it is full.
+  void Written() {
+    if (history_.Held() >= kIssuesPerPart) End();
+  }
+  // Commits the part (CDBException when it cannot), then appends its
+  // entries. A history that cannot be written does not stop the copy: the
+  // next append starts a new chain segment that names the break.
+  void End() {
+    if (!batch_) return;
+    try {
+      batch_->Finish();
+    } catch (...) {
+      batch_.reset();
+      throw;
+    }
+    batch_.reset();
+    history_.Flush("copy");
+  }
+
+ private:
+  Rowset& destination_;
+  history::TableRecorder& history_;
+  std::optional<RowsetWriteBatch> batch_;
+};
+
 }  // namespace
 
 GuidSet CopyIssues(CODE4* context, const std::string& source, const ClientTables& destination,
@@ -145,9 +211,9 @@ GuidSet CopyIssues(CODE4* context, const std::string& source, const ClientTables
   Rowset to(context, destination.issues, "T1");
   if (!from.IsOpen() || !to.IsOpen()) return copied;
   DocumentResolver documents(context, destination.documents, options.documentMap);
-  // The destination's writes are held and written together; a failed end
-  // fails the copy (CDBException).
-  RowsetWriteBatch writes(to);
+  // The destination's writes are held and committed part by part with
+  // their history entries; a failed commit fails the copy (CDBException).
+  CopyParts parts(to, history);
   // One read lock for the source's walk, let go between chunks of it.
   RowsetReadBatch reading(from);
   const CarriedFields carried(from, to);
@@ -181,8 +247,10 @@ GuidSet CopyIssues(CODE4* context, const std::string& source, const ClientTables
         ++result.issuesNotNewer;
         continue;
       }
+      parts.Begin();
       history.Before(existing);
     } else {
+      parts.Begin();
       to.AddNew();
     }
 
@@ -193,11 +261,12 @@ GuidSet CopyIssues(CODE4* context, const std::string& source, const ClientTables
 
     CopyIssueFields(from, to, carried, documentId, numberIsFree, !exists, options);
     to.Update();
-    if (!exists) history.Added(to.GetRecordNumber());
+    to.WithRecord([&](DATA4* written) { history.Written(written); });
     ++(exists ? result.issuesOverwritten : result.issuesAdded);
     copied.insert(guid);
+    parts.Written();
   }
-  writes.Finish();
+  parts.End();
   return copied;
 }
 
