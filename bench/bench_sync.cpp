@@ -327,6 +327,28 @@ void BM_SqliteCopy(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(rows);
 }
 
+// The same copy, and in its transaction one history row per copied issue
+// with its JSON text and chained SHA-256: the work the module's copy does.
+void BM_SqliteCopyWithHistory(benchmark::State& state) {
+  const auto rows = static_cast<std::uint64_t>(state.range(0));
+  static std::map<std::uint64_t, std::string> sources;
+  std::string& source = sources[rows];
+  if (source.empty()) {
+    source = Folder().File("copy-history-source" + std::to_string(rows) + ".sqlite");
+    bench::CreateCopySource(source, rows);
+  }
+  const std::string destination = Folder().File("copy-history-destination.sqlite");
+  long copied = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(destination);
+    state.ResumeTiming();
+    copied = bench::CopyWithHistoryPeer(source, destination);
+  }
+  if (copied != static_cast<long>(rows)) state.SkipWithError("not every issue was copied");
+  state.counters["records"] = static_cast<double>(rows);
+}
+
 constexpr int kSmall = 10'000;
 constexpr int kLarge = 100'000;
 
@@ -336,6 +358,7 @@ BENCHMARK(BM_Copy)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMi
 BENCHMARK(BM_EngineRecordCopy)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteSync)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteCopy)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteCopyWithHistory)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -354,6 +377,10 @@ int main(int argc, char** argv) {
           {"Sync / SQLite merge peer, 10k", "BM_Sync" + small, "BM_SqliteSync" + small, 0.0, ""},
           {"Copy / SQLite INSERT INTO ... SELECT, 100k", "BM_Copy" + large, "BM_SqliteCopy" + large, 1.0, ""},
           {"Copy / SQLite INSERT INTO ... SELECT, 10k", "BM_Copy" + small, "BM_SqliteCopy" + small, 0.0, ""},
+          {"Copy / SQLite copy with chained history rows, 100k", "BM_Copy" + large,
+           "BM_SqliteCopyWithHistory" + large, 1.0, ""},
+          {"Copy / SQLite copy with chained history rows, 10k", "BM_Copy" + small,
+           "BM_SqliteCopyWithHistory" + small, 0.0, ""},
           {"Sync / engine match walk, 100k", "BM_Sync" + large, "BM_EngineMatchWalk" + large, 0.0, ""},
           {"Sync / engine match walk, 10k", "BM_Sync" + small, "BM_EngineMatchWalk" + small, 0.0, ""},
           {"Copy growth, 100k / 10k", "BM_Copy" + large, "BM_Copy" + small, kNLogNGrowth, ""},

@@ -1,5 +1,6 @@
 #include "bench/support/sqlite_peers.h"
 
+#include <openssl/evp.h>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -55,6 +56,7 @@ class Connection {
     return value;
   }
   long Changes() const { return static_cast<long>(sqlite3_total_changes(db_)); }
+  sqlite3* Handle() const { return db_; }
 
  private:
   sqlite3* db_ = nullptr;
@@ -129,6 +131,128 @@ long CopyPeer(const std::string& source, const std::string& destination) {
           "INSERT INTO ts SELECT * FROM source.ts;"
           "COMMIT;");
   return db.Changes();
+}
+
+namespace {
+
+// A JSON string literal of `text`.
+void AppendJsonString(std::string& out, const unsigned char* text, int size) {
+  static const char* kHex = "0123456789abcdef";
+  out += '"';
+  for (int i = 0; i < size; ++i) {
+    const unsigned char c = text[i];
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += '"';
+}
+
+std::string Sha256Hex(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr);
+  static const char* kHex = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < size; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 15];
+  }
+  return hex;
+}
+
+// A prepared statement, finalised at the end.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) {
+    if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK)
+      throw std::runtime_error(sqlite3_errmsg(db));
+  }
+  ~Statement() { sqlite3_finalize(statement_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  sqlite3_stmt* get() const { return statement_; }
+
+ private:
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+}  // namespace
+
+long CopyWithHistoryPeer(const std::string& source, const std::string& destination) {
+  std::filesystem::remove(destination);
+  Connection db(destination);
+  db.Exec("ATTACH DATABASE ?1 AS source", source);
+  db.Exec("CREATE TABLE ts AS SELECT * FROM source.ts WHERE 0;"
+          "CREATE INDEX t1 ON ts(kxguid);"
+          "CREATE INDEX t14 ON ts(id);"
+          "CREATE TABLE hi (seq INTEGER, at TEXT, user TEXT, kxguid TEXT, number TEXT, action TEXT,"
+          " origin TEXT, entry TEXT, prev TEXT, hash TEXT);"
+          "BEGIN;"
+          "INSERT INTO ts SELECT * FROM source.ts;");
+  const long copied = db.Changes();
+  {
+    sqlite3* handle = db.Handle();
+    Statement rows(handle, "SELECT * FROM ts ORDER BY kxguid");
+    Statement insert(handle, "INSERT INTO hi VALUES (?1, ?2, ?3, ?4, ?5, 'new', '', ?6, ?7, ?8)");
+    const std::string at = "2026-12-14T00:00:00Z";
+    const std::string user = "bench";
+    std::string prev;
+    long seq = 0;
+    const int columns = sqlite3_column_count(rows.get());
+    int guidColumn = 0, idColumn = 0;
+    for (int c = 0; c < columns; ++c) {
+      const std::string name = sqlite3_column_name(rows.get(), c);
+      if (name == "kxguid") guidColumn = c;
+      if (name == "id") idColumn = c;
+    }
+    std::string entry;
+    while (sqlite3_step(rows.get()) == SQLITE_ROW) {
+      ++seq;
+      auto text = [&](int c) { return sqlite3_column_text(rows.get(), c); };
+      auto size = [&](int c) { return sqlite3_column_bytes(rows.get(), c); };
+      entry.clear();
+      entry += "{\"action\":\"new\",\"at\":\"" + at + "\",\"changes\":[";
+      bool first = true;
+      for (int c = 0; c < columns; ++c) {
+        if (size(c) == 0) continue;
+        if (!first) entry += ',';
+        first = false;
+        entry += "{\"after\":";
+        AppendJsonString(entry, text(c), size(c));
+        entry += ",\"before\":\"\",\"field\":\"";
+        entry += sqlite3_column_name(rows.get(), c);
+        entry += "\"}";
+      }
+      entry += "],\"kxguid\":";
+      AppendJsonString(entry, text(guidColumn), size(guidColumn));
+      entry += ",\"note\":\"copy\",\"number\":";
+      AppendJsonString(entry, text(idColumn), size(idColumn));
+      entry += ",\"prev\":\"" + prev + "\",\"seq\":" + std::to_string(seq) + ",\"user\":\"" + user + "\"}";
+      const std::string hash = Sha256Hex(entry);
+      sqlite3_stmt* s = insert.get();
+      sqlite3_bind_int64(s, 1, seq);
+      sqlite3_bind_text(s, 2, at.data(), static_cast<int>(at.size()), SQLITE_STATIC);
+      sqlite3_bind_text(s, 3, user.data(), static_cast<int>(user.size()), SQLITE_STATIC);
+      sqlite3_bind_text(s, 4, reinterpret_cast<const char*>(text(guidColumn)), size(guidColumn), SQLITE_TRANSIENT);
+      sqlite3_bind_text(s, 5, reinterpret_cast<const char*>(text(idColumn)), size(idColumn), SQLITE_TRANSIENT);
+      sqlite3_bind_text(s, 6, entry.data(), static_cast<int>(entry.size()), SQLITE_STATIC);
+      sqlite3_bind_text(s, 7, prev.data(), static_cast<int>(prev.size()), SQLITE_STATIC);
+      sqlite3_bind_text(s, 8, hash.data(), static_cast<int>(hash.size()), SQLITE_STATIC);
+      if (sqlite3_step(s) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(handle));
+      sqlite3_reset(s);
+      prev = hash;
+    }
+  }
+  db.Exec("COMMIT");
+  return copied;
 }
 
 long long MaxIdFresh(const std::string& path) {

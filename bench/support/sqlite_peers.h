@@ -31,6 +31,12 @@ void CreateCopySource(const std::string& path, std::uint64_t rows);
 // one transaction. Returns the rows copied.
 long CopyPeer(const std::string& source, const std::string& destination);
 
+// The same copy doing the work the module's copy does besides: in the same
+// transaction, one history row per copied issue (in kxguid order) with its
+// entry as JSON text (every field's new value) and the SHA-256 of that text
+// chained to the row before. Returns the issues copied.
+long CopyWithHistoryPeer(const std::string& source, const std::string& destination);
+
 // Opens `path` afresh and reads SELECT MAX(CAST(id AS INTEGER)) FROM ts.
 long long MaxIdFresh(const std::string& path);
 
