@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -288,6 +289,36 @@ TEST_F(HistoryCli, HistorySurvivesCopyAndSyncInOrderMarkedWithItsFile) {
   // A second sync carries nothing twice.
   Must({"sync", copy, base_, "--last-sync", "2000-01-01T00:00:00Z"});
   EXPECT_EQ(Count(Run({"history", base_}).out, "(from " + copy + "hi.dbf"), Count(master, "(from " + copy + "hi.dbf"));
+}
+
+// A copy larger than one of its parts (its issues are committed and their
+// entries appended part by part) records every issue once, in kxguid order,
+// at one time, and its history replays to the table.
+TEST_F(HistoryCli, ACopyOfSeveralPartsRecordsEveryIssueOnceInOrder) {
+  constexpr int kIssues = 2500;
+  Must({"sample", base_, "--issues", std::to_string(kIssues), "--seed", "7"});
+  const std::string copy = dir_.File("laptop");
+  Must({"init", copy, "--user", "jdoe"});
+  Must({"copy", base_, copy, "--issues", "--completed", "--cleared"});
+  const ProgramResult history = Run({"history", copy, "--format", "json"});
+  ASSERT_EQ(history.status, 0) << history.err;
+  Json::Value entries;
+  ASSERT_TRUE(Json::Reader().parse(history.out, entries)) << history.err;
+  std::vector<std::string> guids;
+  std::set<std::string> times;
+  for (const Json::Value& e : entries) {
+    if (!e["origin"].asString().empty()) continue;
+    EXPECT_EQ(e["action"].asString(), "new");
+    EXPECT_EQ(e["note"].asString(), "copy");
+    guids.push_back(e["kxguid"].asString());
+    times.insert(e["at"].asString());
+  }
+  ASSERT_EQ(guids.size(), static_cast<std::size_t>(kIssues));
+  EXPECT_TRUE(std::is_sorted(guids.begin(), guids.end()));
+  EXPECT_EQ(std::set<std::string>(guids.begin(), guids.end()).size(), guids.size()) << "one entry per issue";
+  EXPECT_EQ(times.size(), 1u);
+  const ProgramResult verify = Run({"verify", copy});
+  EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
 }
 
 // A copy over a file that already has the issues records only the issue it
