@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "history/history_carry.h"
 #include "history/history_table.h"
 #include "xbase/codebase/codebase.h"
 
@@ -184,15 +185,15 @@ std::string TableRecorder::FinishNamed(const std::string& action, const std::str
 std::string CarryEntries(CODE4* code, const std::string& fromIssueTable, DATA4* to, const std::string& user) {
   if (!code || !to) return {};
   std::vector<StoredEntry> theirs;
-  std::vector<StoredEntry> ours;
   std::string error;
   const std::string fromPath = HistoryPathFor(fromIssueTable);
-  if (!ReadHistory(code, fromPath, theirs, error)) return error;
+  // Only entries that may be carried are read whole (history_carry.h);
+  // hashes of entries carried here before are passed over.
+  const auto held = [&](std::set<std::string>& hashes, std::string& why) {
+    return ReadCarriedHashes(code, HistoryPathFor(d4file_name(to)), hashes, why);
+  };
+  if (!ReadEntriesToCarry(code, fromPath, held, theirs, error)) return error;
   if (theirs.empty()) return {};
-  if (!ReadHistory(code, HistoryPathFor(d4file_name(to)), ours, error)) return error;
-  std::set<std::string> held;  // hashes of entries carried here before
-  for (const StoredEntry& stored : ours)
-    if (stored.readable && !stored.entry.originHash.empty()) held.insert(stored.entry.originHash);
   std::vector<Entry> carried;
   for (const StoredEntry& stored : theirs) {
     if (!stored.readable || stored.deleted) continue;
@@ -200,7 +201,7 @@ std::string CarryEntries(CODE4* code, const std::string& fromIssueTable, DATA4* 
     // What reached that file from elsewhere (carried entries, a copy's or a
     // sync's own records of the issues it brought) is not its own story.
     if (!entry.origin.empty() || entry.action == kActionBaseline || entry.action == kActionBreak ||
-        entry.action == "sync" || entry.note == "sync" || entry.note == "copy" || held.count(stored.hash))
+        entry.action == "sync" || entry.note == "sync" || entry.note == "copy")
       continue;
     Entry copy = entry;
     copy.origin = fromPath;
