@@ -63,9 +63,10 @@ DATA4* OpenOwn(CODE4* code, const std::string& issueTable) {
 }
 
 // The entries of the change from `before` to `after` (both by kxguid): the
-// issues changed or added in kxguid order, then the ones gone.
+// issues changed or added in kxguid order, then the ones gone. The pictures
+// of `before` that go with entries are moved into the result.
 std::pair<std::vector<Entry>, std::vector<IssueFields>> EntriesOf(
-    const std::map<std::string, IssueFields>& before, const std::map<std::string, IssueFields>& after,
+    std::map<std::string, IssueFields>& before, const std::map<std::string, IssueFields>& after,
     const std::string& action, const std::string& who) {
   std::vector<Entry> entries;
   std::vector<IssueFields> befores;
@@ -85,9 +86,9 @@ std::pair<std::vector<Entry>, std::vector<IssueFields>> EntriesOf(
     if (it == before.end()) entry.note = action;
     entry.changes = std::move(changes);
     entries.push_back(std::move(entry));
-    if (it != before.end()) befores.push_back(was);
+    if (it != before.end()) befores.push_back(std::move(it->second));  // not looked at again
   }
-  for (const auto& [guid, fields] : before) {
+  for (auto& [guid, fields] : before) {
     if (after.count(guid)) continue;
     Entry entry;
     entry.at = now;
@@ -97,7 +98,7 @@ std::pair<std::vector<Entry>, std::vector<IssueFields>> EntriesOf(
     entry.action = kActionDelete;
     entry.note = action;
     entries.push_back(std::move(entry));
-    befores.push_back(fields);
+    befores.push_back(std::move(fields));
   }
   return {std::move(entries), std::move(befores)};
 }
@@ -179,6 +180,8 @@ std::string TableRecorder::FinishNamed(const std::string& action, const std::str
   error4set(code_, 0);
   records_.clear();
   auto [entries, befores] = EntriesOf(before, after, action, who);
+  before.clear();
+  after.clear();
   return AppendEntries(issues_, std::move(entries), befores);
 }
 
