@@ -163,8 +163,11 @@ TaskSyncResult TaskCopy::SyncIssues(CODE4* context, const std::string& copyTable
   history::TableRecorder masterHistory(master.GetTable(), history::TableRecorder::NamedRecords{});
   history::TableRecorder copyHistory(copy.GetTable(), history::TableRecorder::NamedRecords{});
   Merge(copy, master, join, plan, copyHistory, masterHistory, result);
-  masterHistory.Finish("sync", {}, copyTable);
-  copyHistory.Finish("sync");
+  // The entries commit after the issues: a failure (or a kill) between
+  // leaves issues changed without their entries, which `verify` names.
+  for (std::string failed : {masterHistory.Finish("sync", {}, copyTable), copyHistory.Finish("sync")}) {
+    if (!failed.empty() && result.syncFailure.empty()) result.syncFailure = std::move(failed);
+  }
   for (const std::string& table : {copyTable, masterTable}) {  // on the disk whatever the setting
     if (!xbase::SyncTableFiles(table) && result.syncFailure.empty()) {
       result.syncFailure = "cannot put " + table + " on the disk";
