@@ -16,6 +16,7 @@
 #include "bench/support/ratio_report.h"
 #include "bench/support/sqlite_peers.h"
 #include "bench/support/temp_folder.h"
+#include "history/history_table.h"
 #include "platform/date_time.h"
 #include "store/client_file_schema.h"
 #include "sync/task_copy.h"
@@ -42,6 +43,33 @@ void CopyTable(const std::string& fromDbf, const std::string& toDbf) {
     fs::path source = fs::path(from).replace_extension(ext);
     if (fs::exists(source)) fs::copy_file(source, fs::path(to).replace_extension(ext), fs::copy_options::overwrite_existing);
   }
+}
+
+// The issue table and its history beside it ("...ts.dbf" and "...hi.dbf"):
+// a history the source lacks is removed at the destination.
+void CopyTableWithHistory(const std::string& fromDbf, const std::string& toDbf) {
+  CopyTable(fromDbf, toDbf);
+  const std::string from = history::HistoryPathFor(fromDbf), to = history::HistoryPathFor(toDbf);
+  if (fs::exists(from)) {
+    CopyTable(from, to);
+  } else {
+    for (const char* ext : {".dbf", ".fpt", ".cdx"}) fs::remove(fs::path(to).replace_extension(ext));
+  }
+}
+
+// Starts the history of the issue table `issues` as a client file in use
+// has one: its opening picture of every issue (written with the first
+// change to a file without history, once per file), here with an entry
+// that changes nothing.
+void StartHistory(DATA4* issues) {
+  history::Entry entry;
+  entry.at = history::NowUtcText();
+  entry.user = "bench";
+  entry.kxguid = bench::IssueGuid(0);
+  entry.number = "1";
+  entry.action = "edit";
+  const std::string failed = history::AppendEntries(issues, {entry});
+  if (!failed.empty()) throw std::runtime_error("cannot start the history: " + failed);
 }
 
 void RemoveClientFile(const std::string& base) {
@@ -91,7 +119,13 @@ const SyncTables& SyncTablesOf(std::uint64_t rows) {
   CODE4 c4;
   c4.durability = xbase::Durability::Off;  // data made once, outside the timing
   bench::CreateIssueTable(c4, t.master, rows, false);
-  CopyTable(t.master, t.copy);
+  {
+    // Both files have their history already, as after a checkout: the
+    // timed sync writes only the entries of what it changes.
+    OpenTable master(c4, t.master);
+    StartHistory(master.get());
+  }
+  CopyTableWithHistory(t.master, t.copy);
   {
     OpenTable master(c4, t.master), copy(c4, t.copy);
     d4tag_select(master.get(), d4tag(master.get(), "T1"));
@@ -142,8 +176,8 @@ void BM_Sync(benchmark::State& state) {
   const double lastSync = platform::StringToDateTimeA(kLastSync, 0);
   for (auto _ : state) {
     state.PauseTiming();
-    CopyTable(pristine.master, master);
-    CopyTable(pristine.copy, copy);
+    CopyTableWithHistory(pristine.master, master);
+    CopyTableWithHistory(pristine.copy, copy);
     CODE4 c4;
     const std::int64_t before = bench::MemoryProbe::Resident();
     bench::MemoryProbe probe;
@@ -305,6 +339,24 @@ void BM_SqliteSync(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(rows);
 }
 
+// The same merge, also writing the history entries our sync writes: one per
+// issue changed, added or deleted on either side, its changed fields as a
+// JSON text chained by SHA-256, in the same transaction.
+void BM_SqliteSyncWithHistory(benchmark::State& state) {
+  const auto rows = static_cast<std::uint64_t>(state.range(0));
+  const std::string& pristine = SqliteSyncDatabaseOf(rows);
+  const std::string work = Folder().File("sync-peer-work.sqlite");
+  long written = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::copy_file(pristine, work, fs::copy_options::overwrite_existing);
+    state.ResumeTiming();
+    written = bench::SyncPeerWithHistory(work, kLastSync);
+  }
+  state.counters["rows_written"] = static_cast<double>(written);
+  state.counters["records"] = static_cast<double>(rows);
+}
+
 // INSERT INTO ... SELECT of every issue into an empty table with the indexes
 // of the client file's issue table (kxguid and id), in one transaction.
 void BM_SqliteCopy(benchmark::State& state) {
@@ -357,6 +409,7 @@ BENCHMARK(BM_EngineMatchWalk)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(ben
 BENCHMARK(BM_Copy)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineRecordCopy)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteSync)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteSyncWithHistory)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteCopy)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteCopyWithHistory)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -375,6 +428,10 @@ int main(int argc, char** argv) {
           {"Sync heap peak, 100k / 10k", "BM_Sync" + large, "BM_Sync" + small, 0.0, "peak_heap"},
           {"Sync / SQLite merge peer, 100k", "BM_Sync" + large, "BM_SqliteSync" + large, 1.0, ""},
           {"Sync / SQLite merge peer, 10k", "BM_Sync" + small, "BM_SqliteSync" + small, 0.0, ""},
+          {"Sync / SQLite merge peer with history, 100k", "BM_Sync" + large, "BM_SqliteSyncWithHistory" + large, 1.0,
+           ""},
+          {"Sync / SQLite merge peer with history, 10k", "BM_Sync" + small, "BM_SqliteSyncWithHistory" + small, 0.0,
+           ""},
           {"Copy / SQLite INSERT INTO ... SELECT, 100k", "BM_Copy" + large, "BM_SqliteCopy" + large, 1.0, ""},
           {"Copy / SQLite INSERT INTO ... SELECT, 10k", "BM_Copy" + small, "BM_SqliteCopy" + small, 0.0, ""},
           {"Copy / SQLite copy with chained history rows, 100k", "BM_Copy" + large,

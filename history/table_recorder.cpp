@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "history/history_carry.h"
 #include "history/history_table.h"
 #include "xbase/codebase/codebase.h"
 
@@ -62,9 +63,10 @@ DATA4* OpenOwn(CODE4* code, const std::string& issueTable) {
 }
 
 // The entries of the change from `before` to `after` (both by kxguid): the
-// issues changed or added in kxguid order, then the ones gone.
+// issues changed or added in kxguid order, then the ones gone. The pictures
+// of `before` that go with entries are moved into the result.
 std::pair<std::vector<Entry>, std::vector<IssueFields>> EntriesOf(
-    const std::map<std::string, IssueFields>& before, const std::map<std::string, IssueFields>& after,
+    std::map<std::string, IssueFields>& before, const std::map<std::string, IssueFields>& after,
     const std::string& action, const std::string& who, const std::string& now) {
   std::vector<Entry> entries;
   std::vector<IssueFields> befores;
@@ -83,9 +85,9 @@ std::pair<std::vector<Entry>, std::vector<IssueFields>> EntriesOf(
     if (it == before.end()) entry.note = action;
     entry.changes = std::move(changes);
     entries.push_back(std::move(entry));
-    if (it != before.end()) befores.push_back(was);
+    if (it != before.end()) befores.push_back(std::move(it->second));  // not looked at again
   }
-  for (const auto& [guid, fields] : before) {
+  for (auto& [guid, fields] : before) {
     if (after.count(guid)) continue;
     Entry entry;
     entry.at = now;
@@ -95,7 +97,7 @@ std::pair<std::vector<Entry>, std::vector<IssueFields>> EntriesOf(
     entry.action = kActionDelete;
     entry.note = action;
     entries.push_back(std::move(entry));
-    befores.push_back(fields);
+    befores.push_back(std::move(fields));
   }
   return {std::move(entries), std::move(befores)};
 }
@@ -206,21 +208,23 @@ std::string TableRecorder::FinishNamed(const std::string& action, const std::str
   records_.clear();
   if (at_.empty()) at_ = NowUtcText();
   auto [entries, befores] = EntriesOf(before, after, action, who, at_);
+  before.clear();
+  after.clear();
   return AppendEntries(issues_, std::move(entries), befores);
 }
 
 std::string CarryEntries(CODE4* code, const std::string& fromIssueTable, DATA4* to, const std::string& user) {
   if (!code || !to) return {};
   std::vector<StoredEntry> theirs;
-  std::vector<StoredEntry> ours;
   std::string error;
   const std::string fromPath = HistoryPathFor(fromIssueTable);
-  if (!ReadHistory(code, fromPath, theirs, error)) return error;
+  // Only entries that may be carried are read whole (history_carry.h);
+  // hashes of entries carried here before are passed over.
+  const auto held = [&](std::set<std::string>& hashes, std::string& why) {
+    return ReadCarriedHashes(code, HistoryPathFor(d4file_name(to)), hashes, why);
+  };
+  if (!ReadEntriesToCarry(code, fromPath, held, theirs, error)) return error;
   if (theirs.empty()) return {};
-  if (!ReadHistory(code, HistoryPathFor(d4file_name(to)), ours, error)) return error;
-  std::set<std::string> held;  // hashes of entries carried here before
-  for (const StoredEntry& stored : ours)
-    if (stored.readable && !stored.entry.originHash.empty()) held.insert(stored.entry.originHash);
   std::vector<Entry> carried;
   for (const StoredEntry& stored : theirs) {
     if (!stored.readable || stored.deleted) continue;
@@ -228,7 +232,7 @@ std::string CarryEntries(CODE4* code, const std::string& fromIssueTable, DATA4* 
     // What reached that file from elsewhere (carried entries, a copy's or a
     // sync's own records of the issues it brought) is not its own story.
     if (!entry.origin.empty() || entry.action == kActionBaseline || entry.action == kActionBreak ||
-        entry.action == "sync" || entry.note == "sync" || entry.note == "copy" || held.count(stored.hash))
+        entry.action == "sync" || entry.note == "sync" || entry.note == "copy")
       continue;
     Entry copy = entry;
     copy.origin = fromPath;

@@ -21,6 +21,8 @@ FieldPairs::FieldPairs(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b,
       if (fieldA != nullptr && fieldB != nullptr && f4type(fieldA) == f4type(fieldB) &&
           f4decimals(fieldA) == f4decimals(fieldB)) {
         pair.type = f4type(fieldA);
+        pair.fieldA = fieldA;
+        pair.fieldB = fieldB;
       }
     }
     pairs_.push_back(pair);
@@ -34,6 +36,29 @@ std::optional<std::pair<std::string, std::string>> FieldPairs::StoredTexts(std::
   std::optional<std::string> textB = b_.GetStoredText(pair.name);
   if (!textA || !textB) return std::nullopt;
   return std::pair<std::string, std::string>(std::move(*textA), std::move(*textB));
+}
+
+bool FieldPairs::AllSame() const {
+  bool same = true;
+  // Both table handles standing on their rowsets' current records.
+  a_.WithRecord([&](DATA4*) {
+    b_.WithRecord([&](DATA4*) {
+      for (const Pair& pair : pairs_) {
+        if (pair.type == 0) {
+          same = false;
+        } else if (pair.type == 'M') {
+          // Lengths as stored: different ones are different texts.
+          const long length = f4memo_len(pair.fieldA);
+          same = length == f4memo_len(pair.fieldB) &&
+                 (length == 0 || f4memo_str(pair.fieldA) == f4memo_str(pair.fieldB));
+        } else {
+          same = f4str(pair.fieldA) == f4str(pair.fieldB);
+        }
+        if (!same) return;
+      }
+    });
+  });
+  return same;
 }
 
 bool FieldPairs::SameStoredText(std::size_t i) const {

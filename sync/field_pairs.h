@@ -46,10 +46,17 @@ class FieldPairs {
   // the field is not comparable.
   char Type(std::size_t i) const { return pairs_[i].type; }
 
+  // True when every field is comparable and both current records store the
+  // same text in each (SameStoredText of every field), read at the engine
+  // level in one go: memo texts whose stored lengths differ are not read.
+  bool AllSame() const;
+
  private:
   struct Pair {
     std::string_view name;
     char type = 0;  // 0: not comparable
+    FIELD4* fieldA = nullptr;
+    FIELD4* fieldB = nullptr;
   };
   CodeBaseRowset::Rowset& a_;
   CodeBaseRowset::Rowset& b_;

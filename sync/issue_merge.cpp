@@ -86,12 +86,14 @@ constexpr std::size_t kResolutionStamp = StepOf("kxdater");
 constexpr std::size_t kClearingStamp = StepOf("clearedon");
 static_assert(kNumberStep < kMergeSteps.size() && kClearingStamp < kMergeSteps.size());
 
-constexpr std::array<std::string_view, kMergeSteps.size()> MergedFieldNames() {
-  std::array<std::string_view, kMergeSteps.size()> names{};
+// The merged fields in step order, then `exinfo` (its list of types).
+constexpr std::array<std::string_view, kMergeSteps.size() + 1> MergedFieldNames() {
+  std::array<std::string_view, kMergeSteps.size() + 1> names{};
   for (std::size_t i = 0; i < kMergeSteps.size(); ++i) names[i] = kMergeSteps[i].field;
+  names[kMergeSteps.size()] = "exinfo";
   return names;
 }
-constexpr std::array<std::string_view, kMergeSteps.size()> kMergedFieldNames = MergedFieldNames();
+constexpr std::array<std::string_view, kMergeSteps.size() + 1> kMergedFieldNames = MergedFieldNames();
 
 bool AWins(Decider group, const NewerGroups& newer) {
   switch (group) {

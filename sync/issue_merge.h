@@ -53,7 +53,8 @@ struct MergeOutcome {
 MergeOutcome UpdateRowset(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b);
 
 // The fields UpdateRowset reads, looked up once in the tables of `a` and `b`
-// for a merge of many issues.
+// for a merge of many issues. When their AllSame is true on two records,
+// UpdateRowset would write nothing to either.
 FieldPairs MergedFields(CodeBaseRowset::Rowset& a, CodeBaseRowset::Rowset& b);
 
 // UpdateRowset with the fields looked up beforehand (MergedFields of the same

@@ -116,7 +116,8 @@ struct TaskSyncResult {
   int conflicts = 0;        // issues that took values in both directions (changed on both sides)
   int withoutIdentifier = 0;  // issues of either side without a kxguid, left alone
   // A table whose writes could not be put on the disk at the end (the sync
-  // is made, but a power cut could undo it); empty when all were.
+  // is made, but a power cut could undo it), or a history whose entries
+  // could not be written (the sync is made without them); empty when all were.
   std::string syncFailure;
 };
 

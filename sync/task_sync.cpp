@@ -44,26 +44,55 @@ bool SameFile(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, error) && !error;
 }
 
+// The copy's live records (of LiveRecord in the join) whose issue the master
+// holds with different values, in the copy's tag order. Reads only: nothing
+// is held for writing yet, so the records come from the files' mappings.
+std::vector<std::size_t> DifferingIssues(Rowset& copy, Rowset& master, const task_sync::IssueJoin& join,
+                                         const task_sync::FieldPairs& fields) {
+  std::vector<std::size_t> differing;
+  for (std::size_t k = 0; k < join.copyLive.size(); ++k) {
+    const task_sync::LiveRecord& live = join.copyLive[k];
+    const long inMaster = join.issues[live.issue].masterLive;
+    if (inMaster == 0) continue;
+    copy.SetBookmark(CodeBaseRowset::Bookmark(static_cast<std::uint32_t>(live.record)));
+    master.SetBookmark(CodeBaseRowset::Bookmark(static_cast<std::uint32_t>(inMaster)));
+    if (!fields.AllSame()) differing.push_back(k);
+  }
+  return differing;
+}
+
 // Merges what the plan allows, in place, going through the joined issues in
 // the copy's tag order: each copy issue finds its master record in the join,
-// with no seek.
+// with no seek. Issues stored alike on both sides are found first, without
+// writing, and passed over: merging them would write nothing.
 // Each record is named to its table's history just before it is first
 // written, deleted or after it is appended.
 void Merge(Rowset& copy, Rowset& master, const task_sync::IssueJoin& join, const task_sync::SyncPlan& plan,
            history::TableRecorder& copyHistory, history::TableRecorder& masterHistory, TaskSyncResult& result) {
+  const task_sync::FieldPairs fields = task_sync::MergedFields(copy, master);
+  const std::vector<std::size_t> differing = DifferingIssues(copy, master, join, fields);
   // Both tables change issue after issue: their writes are held and written
   // together at the end. A failed end fails the sync (CDBException).
   task_sync::RowsetWriteBatch copyWrites(copy);
   task_sync::RowsetWriteBatch masterWrites(master);
-  const task_sync::FieldPairs fields = task_sync::MergedFields(copy, master);
   // The master's live record of each issue; an issue added to the master
   // gets the record it was appended as.
   std::vector<long> masterRecord(join.issues.size());
   for (std::size_t i = 0; i < join.issues.size(); ++i) masterRecord[i] = join.issues[i].masterLive;
-  for (const task_sync::LiveRecord& live : join.copyLive) {
-    copy.SetBookmark(CodeBaseRowset::Bookmark(static_cast<std::uint32_t>(live.record)));
+  // Issues whose master record this merge has written or appended: another
+  // copy record of the same issue (a copy holding it twice) is then merged
+  // whatever the first look found.
+  std::vector<bool> touched(join.issues.size());
+  std::size_t nextDiffering = 0;
+  for (std::size_t k = 0; k < join.copyLive.size(); ++k) {
+    const task_sync::LiveRecord& live = join.copyLive[k];
     const long inMaster = masterRecord[live.issue];
+    const bool differs = nextDiffering < differing.size() && differing[nextDiffering] == k;
+    if (differs) ++nextDiffering;
     if (inMaster != 0) {
+      if (!differs && !touched[live.issue]) continue;
+      touched[live.issue] = true;
+      copy.SetBookmark(CodeBaseRowset::Bookmark(static_cast<std::uint32_t>(live.record)));
       master.SetBookmark(CodeBaseRowset::Bookmark(static_cast<std::uint32_t>(inMaster)));
       const task_sync::MergeOutcome outcome =
           task_sync::UpdateRowset(copy, master, fields, [&](bool intoCopy) {
@@ -74,8 +103,10 @@ void Merge(Rowset& copy, Rowset& master, const task_sync::IssueJoin& join, const
       result.changedInMaster += outcome.changedB ? 1 : 0;
       result.conflicts += (outcome.changedA && outcome.changedB) ? 1 : 0;
     } else if (plan.added.count(join.issues[live.issue].guid) != 0) {
+      copy.SetBookmark(CodeBaseRowset::Bookmark(static_cast<std::uint32_t>(live.record)));
       task_sync::InsertRowset(copy, master);
       masterRecord[live.issue] = master.GetRecordNumber();
+      touched[live.issue] = true;
       masterHistory.Added(masterRecord[live.issue]);
       ++result.added;
     }
@@ -132,8 +163,11 @@ TaskSyncResult TaskCopy::SyncIssues(CODE4* context, const std::string& copyTable
   history::TableRecorder masterHistory(master.GetTable(), history::TableRecorder::NamedRecords{});
   history::TableRecorder copyHistory(copy.GetTable(), history::TableRecorder::NamedRecords{});
   Merge(copy, master, join, plan, copyHistory, masterHistory, result);
-  masterHistory.Finish("sync", {}, copyTable);
-  copyHistory.Finish("sync");
+  // The entries commit after the issues: a failure (or a kill) between
+  // leaves issues changed without their entries, which `verify` names.
+  for (std::string failed : {masterHistory.Finish("sync", {}, copyTable), copyHistory.Finish("sync")}) {
+    if (!failed.empty() && result.syncFailure.empty()) result.syncFailure = std::move(failed);
+  }
   for (const std::string& table : {copyTable, masterTable}) {  // on the disk whatever the setting
     if (!xbase::SyncTableFiles(table) && result.syncFailure.empty()) {
       result.syncFailure = "cannot put " + table + " on the disk";

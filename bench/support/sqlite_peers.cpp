@@ -3,9 +3,11 @@
 #include <openssl/evp.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <tuple>
+#include <vector>
 
 #include "bench/support/sqlite_issues.h"
 
@@ -57,6 +59,14 @@ class Connection {
   }
   long Changes() const { return static_cast<long>(sqlite3_total_changes(db_)); }
   sqlite3* Handle() const { return db_; }
+  sqlite3_stmt* Prepare(const std::string& sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+      throw std::runtime_error(std::string(sqlite3_errmsg(db_)) + " in: " + sql.substr(0, 80));
+    }
+    return statement;
+  }
+  const char* Error() const { return sqlite3_errmsg(db_); }
 
  private:
   sqlite3* db_ = nullptr;
@@ -111,6 +121,208 @@ long SyncPeer(const std::string& path, const std::string& lastSync) {
   db.Exec("INSERT INTO ts SELECT * FROM cts WHERE createdon > ?1 AND kxguid NOT IN (SELECT kxguid FROM ts)",
           lastSync);
   db.Exec("DELETE FROM ts WHERE createdon < ?1 AND kxguid NOT IN (SELECT kxguid FROM cts)", lastSync);
+  db.Exec("COMMIT");
+  return db.Changes();
+}
+
+namespace {
+
+// A prepared statement, finalized at the end.
+class Statement {
+ public:
+  Statement(Connection& db, const std::string& sql) : db_(db), statement_(db.Prepare(sql)) {}
+  ~Statement() { sqlite3_finalize(statement_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  sqlite3_stmt* get() const { return statement_; }
+  bool Step() {
+    const int rc = sqlite3_step(statement_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) throw std::runtime_error(db_.Error());
+    return false;
+  }
+  void Reset() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
+  std::string Text(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))) : std::string();
+  }
+  void Bind(int at, const std::string& text) {
+    sqlite3_bind_text(statement_, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  }
+
+ private:
+  Connection& db_;
+  sqlite3_stmt* statement_;
+};
+
+void AppendJsonText(std::string& out, const std::string& text) {
+  out += '"';
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20 || u >= 0x7f) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+std::string Sha256Hex(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(length * 2);
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 15];
+  }
+  return hex;
+}
+
+// The history table of one side and the hash of its last entry.
+class PeerHistory {
+ public:
+  PeerHistory(Connection& db, const std::string& table)
+      : append_(Created(db, table), "INSERT INTO " + table + " (at, user, kxguid, number, action, entry, prev, hash)"
+                                    " VALUES ('2025-03-01T10:00:00Z', 'bench', ?1, ?2, ?3, ?4, ?5, ?6)") {
+    Statement last(db, "SELECT hash FROM " + table + " ORDER BY seq DESC LIMIT 1");
+    if (last.Step()) prev_ = last.Text(0);
+  }
+
+  // One entry: the fields of `before` and `after` (column name, value) that differ.
+  void Append(const std::string& action, const std::string& kxguid, const std::string& number,
+              const std::vector<std::string>& names, const std::vector<std::string>& before,
+              const std::vector<std::string>& after) {
+    std::string text = "{\"action\":";
+    AppendJsonText(text, action);
+    text += ",\"kxguid\":";
+    AppendJsonText(text, kxguid);
+    text += ",\"number\":";
+    AppendJsonText(text, number);
+    text += ",\"changes\":[";
+    bool first = true;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string& was = i < before.size() ? before[i] : kNone;
+      const std::string& now = i < after.size() ? after[i] : kNone;
+      if (was == now) continue;
+      text += first ? "{\"field\":" : ",{\"field\":";
+      first = false;
+      AppendJsonText(text, names[i]);
+      text += ",\"before\":";
+      AppendJsonText(text, was);
+      text += ",\"after\":";
+      AppendJsonText(text, now);
+      text += '}';
+    }
+    text += "],\"prev\":";
+    AppendJsonText(text, prev_);
+    text += '}';
+    const std::string hash = Sha256Hex(text);
+    append_.Reset();
+    append_.Bind(1, kxguid);
+    append_.Bind(2, number);
+    append_.Bind(3, action);
+    append_.Bind(4, text);
+    append_.Bind(5, prev_);
+    append_.Bind(6, hash);
+    append_.Step();
+    prev_ = hash;
+  }
+
+ private:
+  static Connection& Created(Connection& db, const std::string& table) {
+    db.Exec("CREATE TABLE IF NOT EXISTS " + table +
+            " (seq INTEGER PRIMARY KEY, at TEXT, user TEXT, kxguid TEXT, number TEXT, action TEXT,"
+            " origin TEXT, entry TEXT, prev TEXT, hash TEXT)");
+    return db;
+  }
+
+  static inline const std::string kNone;
+  Statement append_;
+  std::string prev_;
+};
+
+// Every column of `statement` from `from` on, `count` of them, as text.
+std::vector<std::string> Columns(const Statement& statement, int from, int count) {
+  std::vector<std::string> values;
+  values.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) values.push_back(statement.Text(from + i));
+  return values;
+}
+
+}  // namespace
+
+long SyncPeerWithHistory(const std::string& path, const std::string& lastSync) {
+  Connection db(path);
+  db.Exec("BEGIN");
+  // The rows each side is about to take from the other, as they are before.
+  const std::string later =
+      " AS t JOIN {other} AS o ON o.kxguid = t.kxguid WHERE o.kxdated > t.kxdated OR o.kxdater > t.kxdater"
+      " OR o.modifiedon > t.modifiedon";
+  auto replace = [](std::string text, const std::string& other) {
+    return text.replace(text.find("{other}"), 7, other);
+  };
+  db.Exec("CREATE TEMP TABLE before_ts AS SELECT t.* FROM ts" + replace(later, "cts"));
+  db.Exec("CREATE TEMP TABLE before_cts AS SELECT t.* FROM cts" + replace(later, "ts"));
+  db.Exec("CREATE TEMP TABLE gone_ts AS SELECT * FROM ts WHERE createdon < ?1 AND kxguid NOT IN (SELECT kxguid FROM cts)",
+          lastSync);
+  for (const char* stamp : {"kxdated", "kxdater", "modifiedon"}) {
+    const char* group = stamp == std::string("kxdated") ? kDescription
+                        : stamp == std::string("kxdater") ? kResolution : kRecord;
+    db.Exec(GroupUpdate("ts", "cts", stamp, group));
+    db.Exec(GroupUpdate("cts", "ts", stamp, group));
+  }
+  db.Exec("CREATE TEMP TABLE added_ts AS SELECT kxguid FROM cts WHERE createdon > ?1 AND kxguid NOT IN"
+          " (SELECT kxguid FROM ts)", lastSync);
+  db.Exec("INSERT INTO ts SELECT * FROM cts WHERE kxguid IN (SELECT kxguid FROM added_ts)");
+  db.Exec("DELETE FROM ts WHERE kxguid IN (SELECT kxguid FROM gone_ts)");
+
+  std::vector<std::string> names;
+  {
+    Statement columns(db, "SELECT * FROM ts LIMIT 0");
+    const int count = sqlite3_column_count(columns.get());
+    for (int i = 0; i < count; ++i) names.emplace_back(sqlite3_column_name(columns.get(), i));
+  }
+  const int n = static_cast<int>(names.size());
+  auto column = [&](const char* name) {
+    for (int i = 0; i < n; ++i)
+      if (names[static_cast<std::size_t>(i)] == name) return i;
+    return 0;
+  };
+  const int guid = column("kxguid"), number = column("id");
+  const std::vector<std::string> nothing;
+  for (const auto& [table, history] : {std::pair{"ts", "hi"}, std::pair{"cts", "chi"}}) {
+    PeerHistory entries(db, history);
+    // Each changed row, before and after, in kxguid order.
+    Statement changed(db, std::string("SELECT b.*, t.* FROM before_") + table + " AS b JOIN " + table +
+                              " AS t ON t.kxguid = b.kxguid ORDER BY b.kxguid");
+    while (changed.Step()) {
+      const std::vector<std::string> before = Columns(changed, 0, n), after = Columns(changed, n, n);
+      if (before != after) entries.Append("sync", after[guid], after[number], names, before, after);
+    }
+    if (std::string(table) != "ts") continue;
+    Statement added(db, "SELECT * FROM ts WHERE kxguid IN (SELECT kxguid FROM added_ts) ORDER BY kxguid");
+    while (added.Step()) {
+      const std::vector<std::string> after = Columns(added, 0, n);
+      entries.Append("new", after[guid], after[number], names, nothing, after);
+    }
+    Statement gone(db, "SELECT * FROM gone_ts ORDER BY kxguid");
+    while (gone.Step()) {
+      const std::vector<std::string> before = Columns(gone, 0, n);
+      entries.Append("delete", before[guid], before[number], {}, before, nothing);
+    }
+  }
   db.Exec("COMMIT");
   return db.Changes();
 }

@@ -23,6 +23,14 @@ void CreateSyncPeerDatabase(const std::string& path, std::uint64_t rows, const s
 // Returns the rows written.
 long SyncPeer(const std::string& path, const std::string& lastSync);
 
+// SyncPeer, also writing the history our sync writes, in the same
+// transaction: for each issue it changes, adds or deletes on either side,
+// one entry of its changed fields (before and after) as a JSON text, chained
+// by the SHA-256 of the entry before it, in a history table beside each side
+// (`hi` for `ts`, `chi` for `cts`; created when missing). Returns the rows
+// written, entries included.
+long SyncPeerWithHistory(const std::string& path, const std::string& lastSync);
+
 // A database at `path` whose table `ts` holds `rows` issues.
 void CreateCopySource(const std::string& path, std::uint64_t rows);
 

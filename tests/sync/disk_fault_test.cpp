@@ -85,6 +85,8 @@ TEST_F(DiskFaultTest, AFailedSyncToTheDiskIsReportedAndNothingIsLost) {
       // Written by nothing but the final step: the work is done, only the promise failed.
       {"copy, the final step", false, "master/cfan.dbf", "copy made, but cannot put ", true},
       {"sync, the final step", true, "copy/cfts.dbf", "synchronised, but cannot put ", true},
+      // The history's entries, committed after the issues they record.
+      {"sync, its history", true, "master/cfhi.fpt", "synchronised, but the history ", true},
       // The commit journal of the table the operation writes: its first commit fails.
       {"copy, a commit", false, "master/cfts.dbj", "copy stopped: ", false},
       {"sync, a commit", true, "master/cfts.dbj", "sync stopped: ", false},

@@ -135,6 +135,22 @@ TEST_F(TaskSyncTest, EqualStampsGiveTheCopyTheMastersValuesWhereTheyDiffer) {
   EXPECT_EQ(before.at("cleared"), "F");
 }
 
+// A copy holding one issue twice: the second record meets the master as the
+// first left it, even where it was stored like the master before the sync.
+TEST_F(TaskSyncTest, ACopyHoldingAnIssueTwiceMergesEachRecordWithTheMasterAsItIsThen) {
+  AddRecord(c4, copy + "ts.dbf", Issue(1, "1", 5, {{"kxdated", Stamp(12)}, {"subject", "copy subject"}}));
+  AddRecord(c4, copy + "ts.dbf", Issue(1, "1", 5));
+  AddRecord(c4, master + "ts.dbf", Issue(1, "1", 5));
+  ASSERT_TRUE(Sync());
+  EXPECT_EQ(InMaster(1)["subject"], "copy subject");
+  const std::vector<Fields> records = sync_test::AllRecords(c4, copy + "ts.dbf");
+  ASSERT_EQ(records.size(), 2u);
+  for (const Fields& record : records) {
+    EXPECT_EQ(record.at("subject"), "copy subject");
+    EXPECT_EQ(record.at("kxdated"), Stamp(12));
+  }
+}
+
 // A sync that fails, here when the held changes cannot be written, fails
 // with the database exception, loses no issue and leaves nothing behind.
 TEST_F(TaskSyncTest, AFailedSyncFailsAndLosesNothing) {
