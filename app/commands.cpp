@@ -181,8 +181,13 @@ int SampleCommand(const SampleCommandOptions& options, std::ostream& out, std::o
   // Bulk work: the commits are left to the system, and the tables put on the
   // disk once at the end (docs/xbase.md, "Durable commits").
   session->CodeBase().durability = xbase::Durability::Off;
+  const long firstNew = d4reccount(session->Issues()) + 1;
   if (!WriteSample(*session, {options.issues, options.seed}, result, error)) return Fail(err, error);
-  for (const char* table : {"ts", "sh", "an", "ac"}) xbase::SyncTableFiles(TablePath(options.base, table));
+  // The new issues' entries, in one bulk append: the history then holds
+  // every issue, and the next change writes its own entry alone.
+  const std::string unrecorded = history::RecordNewIssues(session->Issues(), firstNew, session->CurrentUser(), "sample");
+  for (const char* table : {"ts", "sh", "an", "ac", "hi"}) xbase::SyncTableFiles(TablePath(options.base, table));
+  if (!unrecorded.empty()) return Fail(err, "the sample issues were added, but not to the history: " + unrecorded);
   out << "Added " << result.documents << " documents, " << result.users << " users and " << result.issues
       << " issues to " << options.base << ".";
   if (result.documents == 0 && result.users == 0) out << " The sample documents and users were already there.";

@@ -2,8 +2,9 @@
 
 #include <openssl/evp.h>
 
+#include <charconv>
 #include <memory>
-#include <sstream>
+#include <optional>
 
 #include <json/reader.h>
 #include <json/value.h>
@@ -16,15 +17,75 @@ namespace history {
 
 namespace {
 
-Json::Value ChangeJson(const FieldChange& change) {
-  Json::Value value(Json::objectValue);
-  value["field"] = change.field;
-  value["before"] = change.before;
-  value["after"] = change.after;
-  if (!change.beforeRtf.empty()) value["beforeRtf"] = change.beforeRtf;
-  if (!change.afterRtf.empty()) value["afterRtf"] = change.afterRtf;
-  return value;
-}
+// Appends the members of an entry's text. ASCII is written here; a text
+// with other bytes is quoted by the JSON library itself, so that its escapes
+// (UTF-8 to \\uXXXX, surrogate pairs, malformed bytes) stay exactly its own.
+class EntryTextWriter {
+ public:
+  explicit EntryTextWriter(std::string& text) : text_(text) {}
+
+  void Member(const char* name, const std::string& value, bool comma = true) {
+    text_ += '"';
+    text_ += name;
+    text_ += "\":";
+    Quoted(value);
+    if (comma) text_ += ',';
+  }
+  void Number(const char* name, long value) {
+    text_ += '"';
+    text_ += name;
+    text_ += "\":";
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text_.append(digits, end);
+    text_ += ',';
+  }
+
+ private:
+  void Quoted(const std::string& value) {
+    for (unsigned char c : value)
+      if (c >= 0x80) {
+        text_ += LibraryQuoted(value);
+        return;
+      }
+    static constexpr char kHex[] = "0123456789abcdef";
+    text_ += '"';
+    std::size_t plain = 0;  // start of the run not yet copied
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(value[i]);
+      if (c >= 0x20 && c != '"' && c != '\\') continue;
+      text_.append(value, plain, i - plain);
+      plain = i + 1;
+      switch (c) {
+        case '"': text_ += "\\\""; break;
+        case '\\': text_ += "\\\\"; break;
+        case '\b': text_ += "\\b"; break;
+        case '\f': text_ += "\\f"; break;
+        case '\n': text_ += "\\n"; break;
+        case '\r': text_ += "\\r"; break;
+        case '\t': text_ += "\\t"; break;
+        default:
+          text_ += "\\u00";
+          text_ += kHex[c >> 4];
+          text_ += kHex[c & 15];
+      }
+    }
+    text_.append(value, plain, std::string::npos);
+    text_ += '"';
+  }
+
+  std::string LibraryQuoted(const std::string& value) {
+    if (!builder_) {
+      builder_.emplace();
+      (*builder_)["indentation"] = "";
+      (*builder_)["emitUTF8"] = false;  // non-ASCII escaped: the text is the same in any code page
+    }
+    return Json::writeString(*builder_, Json::Value(value));
+  }
+
+  std::string& text_;
+  std::optional<Json::StreamWriterBuilder> builder_;
+};
 
 bool IsText(const Json::Value& object, const char* name) {
   return !object.isMember(name) || object[name].isString();
@@ -33,27 +94,48 @@ bool IsText(const Json::Value& object, const char* name) {
 }  // namespace
 
 std::string EntryText(const Entry& entry) {
-  Json::Value value(Json::objectValue);
-  value["seq"] = static_cast<Json::Int64>(entry.seq);
-  value["at"] = entry.at;
-  value["user"] = entry.user;
-  value["kxguid"] = entry.kxguid;
-  value["number"] = entry.number;
-  value["action"] = entry.action;
-  if (!entry.origin.empty()) {
-    value["origin"] = entry.origin;
-    value["originSeq"] = static_cast<Json::Int64>(entry.originSeq);
-    value["originHash"] = entry.originHash;
+  // Written directly, in the form the JSON library gives it (members in name
+  // order, no spaces): the text is made for every change, and building a
+  // document of values first cost more than the change itself.
+  std::string text;
+  std::size_t size = 200 + entry.at.size() + entry.user.size() + entry.kxguid.size() + entry.number.size() +
+                     entry.action.size() + entry.origin.size() + entry.originHash.size() + entry.note.size() +
+                     entry.prev.size();
+  for (const FieldChange& change : entry.changes)
+    size += 64 + change.field.size() + change.before.size() + change.after.size() + change.beforeRtf.size() +
+            change.afterRtf.size();
+  text.reserve(size);
+  EntryTextWriter out(text);
+  text += '{';
+  out.Member("action", entry.action);
+  out.Member("at", entry.at);
+  text += "\"changes\":[";
+  bool first = true;
+  for (const FieldChange& change : entry.changes) {
+    if (!first) text += ',';
+    first = false;
+    text += '{';
+    out.Member("after", change.after);
+    if (!change.afterRtf.empty()) out.Member("afterRtf", change.afterRtf);
+    out.Member("before", change.before);
+    if (!change.beforeRtf.empty()) out.Member("beforeRtf", change.beforeRtf);
+    out.Member("field", change.field, false);
+    text += '}';
   }
-  if (!entry.note.empty()) value["note"] = entry.note;
-  Json::Value changes(Json::arrayValue);
-  for (const FieldChange& change : entry.changes) changes.append(ChangeJson(change));
-  value["changes"] = changes;
-  value["prev"] = entry.prev;
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  builder["emitUTF8"] = false;  // non-ASCII escaped: the text is the same in any code page
-  return Json::writeString(builder, value);
+  text += "],";
+  out.Member("kxguid", entry.kxguid);
+  if (!entry.note.empty()) out.Member("note", entry.note);
+  out.Member("number", entry.number);
+  if (!entry.origin.empty()) {
+    out.Member("origin", entry.origin);
+    out.Member("originHash", entry.originHash);
+    out.Number("originSeq", entry.originSeq);
+  }
+  out.Member("prev", entry.prev);
+  out.Number("seq", entry.seq);
+  out.Member("user", entry.user, false);
+  text += '}';
+  return text;
 }
 
 std::optional<Entry> ParseEntryText(const std::string& text) {
@@ -91,15 +173,18 @@ std::optional<Entry> ParseEntryText(const std::string& text) {
 }
 
 std::string Sha256Hex(const std::string& text) {
+  // The digest is fetched from its provider once: fetched again for every
+  // entry (as EVP_sha256() does) it costs more than hashing the entry.
+  static EVP_MD* const kSha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
+  if (EVP_Digest(text.data(), text.size(), digest, &length, kSha256 ? kSha256 : EVP_sha256(), nullptr) != 1)
+    return {};
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(length * 2);
+  std::string hex(length * 2, '0');
   for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 15];
+    hex[2 * i] = kHex[digest[i] >> 4];
+    hex[2 * i + 1] = kHex[digest[i] & 15];
   }
   return hex;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "history/history_entry.h"
+#include "history/history_record.h"
 #include "history/issue_snapshot.h"
 
 struct CODE4;
@@ -18,17 +19,6 @@ namespace history {
 
 // `<base>hi.dbf` for the issue table `<base>ts.dbf` (any case of "ts").
 std::string HistoryPathFor(const std::string& issueTablePath);
-
-// An entry as read from the table: the entry (when its text could be read)
-// and what the record itself says.
-struct StoredEntry {
-  long record = 0;
-  bool deleted = false;
-  bool readable = false;  // the text is an entry
-  Entry entry;
-  std::string text;       // the memo's text
-  std::string hash;       // the `hash` field
-};
 
 // Every record of the history table at `path`, in record order. False with
 // `error` set when the table cannot be opened (a missing table is empty).
@@ -45,7 +35,8 @@ std::vector<Entry> IssueEntries(DATA4* issues, const std::string& kxguid);
 
 // Appends `entries` to the history of the client file whose issue table is
 // `issues`, chaining each to the one before under the history table's append
-// lock, in one write batch. A history that does not exist yet is created; one
+// lock, in one write batch (EntryAppender; each entry's text is made as it
+// is written). A history that does not exist yet is created; one
 // without entries starts with a baseline entry for every issue of the table
 // (for the issues of `entries`, as `befores` gives them before their change). A history
 // whose last entry is damaged, or that cannot be opened (it is then kept
@@ -58,5 +49,13 @@ std::string AppendEntries(DATA4* issues, std::vector<Entry> entries,
 // The same for one change: nothing is appended when the entry changes nothing
 // (an edit that stored the same values).
 std::string AppendChange(DATA4* issues, const IssueSnapshot& before, Entry entry);
+
+// The history of issues made in bulk, from record `firstRecord` of `issues`
+// on: a history without entries begins with its opening picture (a
+// `baseline` of every issue, these included); otherwise each of them gets a
+// `new` entry (with `note`) as its record is now. Each entry is written as
+// it is made, so any number of issues needs memory for one. "" or what
+// failed.
+std::string RecordNewIssues(DATA4* issues, long firstRecord, const std::string& user, const std::string& note);
 
 }  // namespace history

@@ -22,49 +22,62 @@ std::string Value(const IssueFields& fields, const std::string& name) {
 }
 
 
+// Whether a text may be rich text (RtfToPlainText changes nothing else).
+bool MayBeRich(const std::string& text) {
+  return text.size() >= 5 && text[0] == '{' && text[1] == '\\';
+}
+
 }  // namespace
 
 IssueFields ReadIssueFields(DATA4* issues) {
   IssueFields fields;
   if (!issues || d4eof(issues) || d4recno(issues) <= 0) return fields;
+  // One read lock for the whole record: field by field, each read would
+  // take and drop its own.
+  xbase::ReadBatch read(issues);
   const int count = d4num_fields(issues);
   for (int j = 1; j <= count; ++j) {
     FIELD4* field = d4field_j(issues, j);
     const char type = f4type(field);
     // Binary and system fields are no part of an issue's history.
     if (type == 'W' || type == 'G' || type == 'P' || type == 'Q' || type == '0') continue;
-    const std::string name = Lower(f4name(field));
+    std::string name = Lower(f4name(field));
     if (name == "_nullflags") continue;
-    fields[name] = IsMemoType(type) ? f4memo_str(field) : f4trmstr(field);
-  }
-  // Leading blanks of numbers are no part of their value.
-  for (auto& [name, value] : fields) {
+    std::string value = IsMemoType(type) ? f4memo_str(field) : f4trmstr(field);
+    // Leading blanks of numbers are no part of their value.
     const auto first = value.find_first_not_of(' ');
-    value = first == std::string::npos ? std::string() : value.substr(first);
+    if (first == std::string::npos) value.clear();
+    else if (first > 0) value.erase(0, first);
+    fields.emplace_hint(fields.end(), std::move(name), std::move(value));
   }
   return fields;
 }
 
 std::vector<FieldChange> FieldChanges(const IssueFields& before, const IssueFields& after) {
   std::vector<FieldChange> changes;
-  auto add = [&](const std::string& name) {
-    const std::string was = Value(before, name);
-    const std::string is = Value(after, name);
+  static const std::string kNone;
+  auto add = [&](const std::string& name, const std::string& was, const std::string& is) {
     if (was == is) return;
     FieldChange change{name, was, is, {}, {}};
     for (auto [text, rtf] : {std::pair{&change.before, &change.beforeRtf}, std::pair{&change.after, &change.afterRtf}}) {
+      if (!MayBeRich(*text)) continue;
       std::string plain = *text;
       RtfToPlainText(plain);
       if (plain != *text) {
-        *rtf = *text;
-        *text = plain;
+        *rtf = std::move(*text);
+        *text = std::move(plain);
       }
     }
     changes.push_back(std::move(change));
   };
-  for (const auto& [name, value] : after) add(name);
+  // The fields of `after` in name order, then those only `before` has.
+  auto was = before.begin();
+  for (const auto& [name, value] : after) {
+    while (was != before.end() && was->first < name) ++was;
+    add(name, was != before.end() && was->first == name ? was->second : kNone, value);
+  }
   for (const auto& [name, value] : before)
-    if (!after.count(name)) add(name);
+    if (!after.count(name)) add(name, value, kNone);
   return changes;
 }
 

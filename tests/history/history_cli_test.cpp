@@ -127,6 +127,40 @@ TEST_F(HistoryCli, SeveralUsersSavingAtOnceKeepOneWholeChain) {
       << verify.out;
 }
 
+TEST_F(HistoryCli, SampleIssuesAreInTheHistoryFromTheStart) {
+  struct Case {
+    const char* name;
+    bool issueBefore;     // an issue made (with its entry) before the sample
+    const char* action;   // what the history says of the sample's issues
+  };
+  const Case cases[] = {{"a new client file", false, "baseline"}, {"a file with a history", true, "new"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    const std::string base = dir.File("acme");
+    ASSERT_EQ(Run({"init", base, "--user", "jdoe"}).status, 0);
+    if (c.issueBefore) Must({"new", base, "--user", "jdoe", "--subject", "Made first"});
+    Must({"sample", base, "--issues", "30", "--seed", "5", "--user", "jdoe"});
+    const ProgramResult verify = Run({"verify", base});
+    EXPECT_EQ(verify.status, 0) << verify.out;
+    // The next change writes its own entry only.
+    Must({"new", base, "--user", "jdoe", "--subject", "After the sample"});
+    const ProgramResult history = Run({"history", base, "--format", "json"});
+    Json::Value entries;
+    ASSERT_TRUE(Json::Reader().parse(history.out, entries)) << history.out;
+    const int before = c.issueBefore ? 1 : 0;
+    ASSERT_EQ(entries.size(), static_cast<Json::ArrayIndex>(before + 30 + 1));
+    std::set<std::string> guids;
+    for (Json::ArrayIndex i = before; i < before + 30; ++i) {
+      EXPECT_EQ(entries[i]["action"].asString(), c.action) << i;
+      guids.insert(entries[i]["kxguid"].asString());
+    }
+    EXPECT_EQ(guids.size(), 30u);
+    EXPECT_EQ(entries[before + 30]["action"].asString(), "new");
+    EXPECT_EQ(Run({"verify", base}).status, 0);
+  }
+}
+
 struct OutsideChange {
   const char* name;
   const char* python;   // runs with `t` open on acmets.dbf
