@@ -1,5 +1,7 @@
 #include "edit/task_callback.h"
 
+#include <utility>
+
 #include "edit/edit_rights.h"
 #include "edit/open_editors.h"
 #include "edit/task_field_rules.h"
@@ -12,6 +14,7 @@
 #include "store/new_issue.h"
 #include "store/storage_error_text.h"
 #include "xbase/codebase/codebase.h"
+#include "xbase/codebase/commit_group.h"
 
 PreDeleteIssueHook gPreDeleteIssue = nullptr;
 
@@ -107,10 +110,14 @@ int CKXTaskCallback::DeleteDependantRecords(int) {
 void CKXTaskCallback::StartTransaction(grid::CDataSet* dataSet) {
   grid::CCallback::StartTransaction(dataSet);
   historyBefore_ = table_ ? history::IssueSnapshot(table_) : history::IssueSnapshot();
+  // The row's writes and its history entry are committed together, at the
+  // transaction's end: after a kill or a power cut both are there or neither.
+  group_.reset();
+  if (table_) group_ = std::make_shared<xbase::CommitGroup>(table_);
 }
 
 int CKXTaskCallback::CommitTransaction(grid::CDataSet* dataSet) {
-  const int committed = dataSet ? grid::CCallback::CommitTransaction(dataSet) : 1;
+  int committed = dataSet ? grid::CCallback::CommitTransaction(dataSet) : 1;
   // The entry goes in before the append lock is let go, so that entries
   // follow one another as the changes did. A row the transaction deleted
   // (Delete Issue, Delete Line, Cut) gets its delete entry here too.
@@ -123,9 +130,17 @@ int CKXTaskCallback::CommitTransaction(grid::CDataSet* dataSet) {
       historyError =
           history::AppendChange(table_, historyBefore_, historyBefore_.Deleted(grid_rules::CurrentUserLower()));
   }
+  std::string commitError;
+  if (const auto group = std::exchange(group_, nullptr); group && group->Finish() < 0) {
+    CODE4* code = d4code(table_);
+    commitError = code ? code->errorText : std::string();
+    committed = 0;
+  }
   historyBefore_ = history::IssueSnapshot();
   appendLock_.reset();
-  if (!historyError.empty())
+  if (!commitError.empty())
+    host::KXMessageBox("The issue could not be written: " + commitError, host::MB_OK | host::MB_ICONEXCLAMATION);
+  else if (committed && !historyError.empty())
     host::KXMessageBox("The issue was saved, but then: " + historyError, host::MB_OK | host::MB_ICONEXCLAMATION);
   if (committed && pending_.HasEvent()) pending_.Commit();
   pending_.Clear();
@@ -134,7 +149,9 @@ int CKXTaskCallback::CommitTransaction(grid::CDataSet* dataSet) {
 
 int CKXTaskCallback::AbortTransaction(grid::CDataSet* dataSet) {
   pending_.Abort();
-  const int undone = dataSet ? grid::CCallback::AbortTransaction(dataSet) : 1;
+  int undone = dataSet ? grid::CCallback::AbortTransaction(dataSet) : 1;
+  // The earlier values written back (held by the group) are its commit.
+  if (const auto group = std::exchange(group_, nullptr); group && group->Finish() < 0) undone = 0;
   appendLock_.reset();
   return undone;
 }

@@ -29,6 +29,8 @@ namespace grid { class CBrowse; }
 using PreDeleteIssueHook = int (*)(const char* kxguid);
 extern PreDeleteIssueHook gPreDeleteIssue;
 
+namespace xbase { class CommitGroup; }
+
 class CKXTaskCallback : public grid::CCallback {
  public:
   // `table` is the issue table the grid works on (its current record is the
@@ -92,6 +94,8 @@ class CKXTaskCallback : public grid::CCallback {
   delete_rules::Verdict lastVerdict_ = delete_rules::Verdict::Delete;
   // The append lock of the transaction under way, if it needs one.
   std::shared_ptr<AppendLock> appendLock_;
+  // The transaction's writes and its history entry, committed as one.
+  std::shared_ptr<xbase::CommitGroup> group_;
 
   // Takes the append lock unless held; false after a message starting with
   // `what` when it cannot be had.

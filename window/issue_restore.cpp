@@ -9,6 +9,7 @@
 #include "store/issue_record.h"
 #include "store/reference_number.h"
 #include "xbase/codebase/codebase.h"
+#include "xbase/codebase/commit_group.h"
 
 namespace issue_restore {
 namespace {
@@ -85,15 +86,10 @@ std::string RestoreDeletedIssue(DATA4* issues, long record) {
     if (!number.empty() && ReferenceNumberExists(issues, number))
       return "another issue holds the number " + number + " now";
     if (d4go(issues, record) != r4success) return "no such issue";
+    // The recall and its history entry are committed together: after a
+    // kill or a power cut both are there or neither.
+    xbase::CommitGroup group(issues);
     d4recall(issues);
-    if (d4flush(issues) < 0) {
-      CODE4* code = d4code(issues);
-      const std::string why = code ? code->errorText : std::string();
-      d4go(issues, record);
-      d4delete(issues);
-      d4flush(issues);
-      return "the record could not be written: " + why;
-    }
     before = history::IssueSnapshot(issues);
     history::Entry entry;
     entry.at = history::NowUtcText();
@@ -103,9 +99,18 @@ std::string RestoreDeletedIssue(DATA4* issues, long record) {
     entry.action = history::kActionRestore;
     std::vector<history::Entry> entries;
     entries.push_back(std::move(entry));
-    if (const std::string failed = history::AppendEntries(issues, std::move(entries), {before.Fields()});
-        !failed.empty())
-      outcome = "restored, but its history was not written: " + failed;
+    const std::string failed = history::AppendEntries(issues, std::move(entries), {before.Fields()});
+    if (d4flush(issues) < 0 || group.Finish() < 0) {
+      CODE4* code = d4code(issues);
+      const std::string why = code ? code->errorText : std::string();
+      // What the engine holds of the record goes back to what the file has.
+      if (d4go(issues, record) == r4success && !d4deleted(issues)) {
+        d4delete(issues);
+        d4flush(issues);
+      }
+      return "the record could not be written: " + why;
+    }
+    if (!failed.empty()) outcome = "restored, but its history was not written: " + failed;
   } catch (const CDBException& e) {
     return e.what();
   }

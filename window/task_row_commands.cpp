@@ -6,11 +6,13 @@
 #include "edit/task_callback.h"
 #include "edit/task_field_rules.h"
 #include "grid/data_set.h"
+#include "history/history_started.h"
 #include "history/history_table.h"
 #include "host/main_frame.h"
 #include "store/issue_record.h"
 #include "users/user_text.h"
 #include "xbase/codebase/codebase.h"
+#include "xbase/codebase/commit_group.h"
 
 namespace task_rows {
 namespace {
@@ -55,6 +57,29 @@ bool Clear(DATA4* table, bool clear, const std::string& user, const std::string&
   return Stamp(table, "clearedby", clear ? user : "") &&
          Stamp(table, "cleared", clear ? "T" : " ") &&
          Stamp(table, "clearedon", clear ? now : "");
+}
+
+// The fields Complete and Clear write, stamps included.
+constexpr const char* kCompleteFields[] = {"completeby", "status", "percent", "completeon", "kxdater", "modifiedon"};
+constexpr const char* kClearFields[] = {"clearedby", "cleared", "clearedon", "kxdater", "modifiedon"};
+
+// Those of them the table has.
+std::vector<const char*> WrittenFields(DATA4* table, RowCommand command) {
+  std::vector<const char*> names;
+  auto add = [&](const auto& all) {
+    for (const char* name : all)
+      if (d4field(table, name)) names.push_back(name);
+  };
+  if (command == RowCommand::Complete) add(kCompleteFields);
+  else add(kClearFields);
+  return names;
+}
+
+// The values of `names` on the current record, as the history states them.
+history::IssueFields Values(DATA4* table, const std::vector<const char*>& names) {
+  history::IssueFields values;
+  for (const char* name : names) values[name] = GetIssueFieldText(table, name);
+  return values;
 }
 
 std::string WriteFailure(DATA4* table) {
@@ -123,22 +148,32 @@ std::vector<RowOutcome> ApplyRowCommand(DATA4* table, const std::vector<long>& r
   const std::string user = grid_rules::CurrentUserLower();
   const std::string now = grid_rules::NowStoredText();
   const bool undo = screened.AllDone();
-  std::vector<std::size_t> changed;  // the outcomes whose rows this batch writes
-  std::vector<history::IssueSnapshot> befores;
+  const char* action = command == RowCommand::Complete ? (undo ? "reopen" : "complete") : (undo ? "unclear" : "clear");
+  // The fields the command writes: its entries name these and no others.
+  const std::vector<const char*> written = WrittenFields(table, command);
+  // A history that starts with this change opens with every issue's whole
+  // picture, the changed ones as they were before: taken only then.
+  const bool wholePictures = !history::HistoryStarted(table);
+  const std::string at = history::NowUtcText();
+  std::vector<std::size_t> changed;  // the outcomes whose rows this group writes
   std::vector<history::Entry> entries;  // the history entries of `changed`
   std::vector<history::IssueFields> fieldsBefore;
   {
-    xbase::WriteBatch batch(table);
+    // The rows and their history entries are committed together: after a
+    // kill or a power cut both are there or neither.
+    xbase::CommitGroup group(table);
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
       RowOutcome& outcome = outcomes[i];
       if (!screened.eligible[i] || !GoTo(table, outcome.record)) continue;  // gone since it was screened
       if (!undo && IsDone(table, command)) continue;  // left as it is in a mixed selection
-      befores.emplace_back(table);
-      const bool written = command == RowCommand::Complete ? Complete(table, !undo, user, now)
-                                                           : Clear(table, !undo, user, now);
-      if (!written || !Stamp(table, "kxdater", now) || !Stamp(table, "modifiedon", now)) {
+      history::IssueFields before = Values(table, written);
+      if (wholePictures) fieldsBefore.push_back(history::ReadIssueFields(table));
+      const bool stored = command == RowCommand::Complete ? Complete(table, !undo, user, now)
+                                                          : Clear(table, !undo, user, now);
+      if (!stored || !Stamp(table, "kxdater", now) || !Stamp(table, "modifiedon", now)) {
         outcome.result = RowResult::Kept;
         outcome.reason = WriteFailure(table);
+        if (wholePictures) fieldsBefore.pop_back();
         continue;
       }
       if (command == RowCommand::Complete) {
@@ -147,20 +182,26 @@ std::vector<RowOutcome> ApplyRowCommand(DATA4* table, const std::vector<long>& r
         outcome.result = undo ? RowResult::Uncleared : RowResult::Cleared;
       }
       changed.push_back(i);
-      const char* action = command == RowCommand::Complete ? (undo ? "reopen" : "complete") : (undo ? "unclear" : "clear");
-      entries.push_back(befores.back().ChangeTo(table, action, user));
-      fieldsBefore.push_back(befores.back().Fields());
+      history::Entry& entry = entries.emplace_back();
+      entry.at = at;
+      entry.user = user;
+      entry.kxguid = GetIssueFieldText(table, "kxguid");
+      entry.number = outcome.number;
+      entry.action = action;
+      entry.changes = history::FieldChanges(before, Values(table, written));
     }
-    if (batch.Finish() < 0) {
-      // The held changes did not reach the files: none of them is reported done.
+    std::string historyFailure;
+    if (!entries.empty()) historyFailure = history::AppendEntries(table, std::move(entries), fieldsBefore);
+    if (group.Finish() < 0) {
+      // The held changes did not reach the files: none of them is reported
+      // done, and none has an entry.
       const std::string reason = WriteFailure(table);
       for (std::size_t i : changed) {
         outcomes[i].result = RowResult::Kept;
         outcomes[i].reason = reason;
       }
-    } else if (const std::string failed = history::AppendEntries(table, std::move(entries), fieldsBefore);
-               !failed.empty()) {
-      for (std::size_t i : changed) outcomes[i].reason = "changed, but its history was not written: " + failed;
+    } else if (!historyFailure.empty()) {
+      for (std::size_t i : changed) outcomes[i].reason = "changed, but its history was not written: " + historyFailure;
     }
   }
   d4restore_state(table, saved);
