@@ -85,6 +85,15 @@ void BM_StoreNextIssueNumberFresh(benchmark::State& state) {
   if (number != expected) state.SkipWithError(("the next number was '" + number + "'").c_str());
 }
 
+// What a fresh process pays before any search: opening and closing the table.
+void BM_EngineOpenClose(benchmark::State& state) {
+  const std::string& path = TableOf(static_cast<std::uint64_t>(state.range(0)));
+  for (auto _ : state) {
+    OpenTable table(path);
+    benchmark::DoNotOptimize(table.get());
+  }
+}
+
 // SQLite's answer to the same question in a fresh connection: the largest
 // reference number as a number, over a table without an index on it.
 void BM_SqliteMaxIdFresh(benchmark::State& state) {
@@ -226,6 +235,7 @@ constexpr int kLarge = 100'000;
 
 BENCHMARK(BM_StoreNextIssueNumber)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreNextIssueNumberFresh)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineOpenClose)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteMaxIdFresh)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreNewIssueLoop)->Arg(kLarge)->Iterations(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineIdWalk)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,11 @@
 #include "store/reference_number.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_set>
@@ -201,6 +205,46 @@ void CountNumber(std::string_view stored, const std::string& prefix, bool raw, s
   if (auto value = NumberPart(id)) largest = std::max(largest, *value);
 }
 
+// Whether every byte is printable ASCII (0x20 to 0x7E), eight at a time: a
+// byte is when its high bit is clear, adding 0x60 sets it and adding 1 does
+// not (no carry crosses a byte while every high bit is clear).
+bool PrintableAscii(std::string_view s) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, s.data() + i, sizeof v);
+    if ((v & kHigh) != 0 || ((v + 0x6060606060606060ull) & kHigh) != kHigh ||
+        ((v + 0x0101010101010101ull) & kHigh) != 0) {
+      return false;
+    }
+  }
+  for (; i < s.size(); ++i) {
+    if (s[i] < 0x20 || s[i] > 0x7E) return false;
+  }
+  return true;
+}
+
+// Trim() for printable ASCII, where the only blank is the space: the pad
+// behind a key is passed over eight bytes at a time.
+std::string_view TrimSpaces(std::string_view s) {
+  static_assert(std::endian::native == std::endian::little, "the last byte of a word is its high byte");
+  constexpr std::uint64_t kSpaces = 0x2020202020202020ull;
+  while (s.size() >= 8) {
+    std::uint64_t v;
+    std::memcpy(&v, s.data() + s.size() - 8, sizeof v);
+    const std::uint64_t diff = v ^ kSpaces;
+    if (diff != 0) {
+      s.remove_suffix(static_cast<std::size_t>(std::countl_zero(diff) / 8));
+      break;
+    }
+    s.remove_suffix(8);
+  }
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  return s;
+}
+
 // CountNumber for an id of printable ASCII, without copying it: the same
 // trimming, prefix tests and reading of the digits (every other character
 // counts as 0; a number too large for 64 bits is not counted).
@@ -214,11 +258,35 @@ void CountPlainNumber(std::string_view stored, std::string_view prefix, bool raw
     return true;
   };
   if (raw && !startsWithUpper(stored)) return;
-  std::string_view id = Trim(stored);
+  std::string_view id = TrimSpaces(stored);
   if (!prefix.empty()) {
     if (!startsWithUpper(id)) return;
-    id = Trim(id.substr(prefix.size()));
+    id = TrimSpaces(id.substr(prefix.size()));
   }
+  // Every character counts as one digit, so an id of n characters stands
+  // for less than 10^n: when the largest so far reaches 10^n - 1 it cannot
+  // change, and the digits need no reading.
+  static constexpr std::uint64_t kPowers[] = {1ull,
+                                              10ull,
+                                              100ull,
+                                              1000ull,
+                                              10000ull,
+                                              100000ull,
+                                              1000000ull,
+                                              10000000ull,
+                                              100000000ull,
+                                              1000000000ull,
+                                              10000000000ull,
+                                              100000000000ull,
+                                              1000000000000ull,
+                                              10000000000000ull,
+                                              100000000000000ull,
+                                              1000000000000000ull,
+                                              10000000000000000ull,
+                                              100000000000000000ull,
+                                              1000000000000000000ull,
+                                              10000000000000000000ull};
+  if (id.size() < std::size(kPowers) && largest >= kPowers[id.size()] - 1) return;
   std::uint64_t value = 0;
   for (char c : id) {
     const std::uint64_t digit = c >= '0' && c <= '9' ? static_cast<std::uint64_t>(c - '0') : 0;
@@ -301,9 +369,8 @@ std::string GetNextIssueNumber(DATA4* table, const IssueTaskContext* tasks) {
       bool plain = true;
       std::uint64_t fromTag = 0;
       const int scanned = xbase::ScanFieldThroughTag(tag, idField, [&](std::string_view bytes, long) {
-        for (char c : bytes) {
-          if (c < 0x20 || c > 0x7E) plain = false;
-        }
+        if (!plain) return;
+        plain = PrintableAscii(bytes);
         if (plain) CountPlainNumber(bytes, prefix, rawPrefix, fromTag);
       });
       if (scanned < 0) {

@@ -122,7 +122,11 @@ std::string DecodeNode(const std::uint8_t* page, const KeyFormat& format, Node& 
   // FoxPro itself sets a third bit on some pages (attribute 7); only the
   // root and leaf bits mean anything to a reader.
   if (attr > 7) return Describe("unknown page attribute", attr);
-  out = Node{};
+  // Cleared, not replaced: a caller decoding page after page into one node
+  // keeps its buffers.
+  out.keys.clear();
+  out.recnos.clear();
+  out.children.clear();
   out.leaf = (attr & kAttrLeaf) != 0;
   out.rootFlag = (attr & kAttrRoot) != 0;
   out.left = GetLE32(page + 4);
@@ -162,8 +166,13 @@ std::string DecodeNode(const std::uint8_t* page, const KeyFormat& format, Node& 
     return Describe("leaf key count does not fit the page:", static_cast<long long>(count));
   }
   std::size_t dataPos = kPageSize;
-  std::string key(kl, format.pad);
-  for (std::size_t i = 0; i < count; ++i) {
+  // Each key is built in its place: the bytes it shares with the previous
+  // key copied from there, then its own bytes, then the pad.
+  out.keys.resize(count * kl);
+  out.recnos.resize(count);
+  char* key = out.keys.data();
+  const char* prev = key;
+  for (std::size_t i = 0; i < count; ++i, prev = key, key += kl) {
     std::uint64_t v = 0;
     const std::uint8_t* e = page + kLeafHeaderSize + i * static_cast<std::size_t>(bits.bytes);
     for (int b = bits.bytes - 1; b >= 0; --b) v = (v << 8) | e[b];
@@ -175,10 +184,10 @@ std::string DecodeNode(const std::uint8_t* page, const KeyFormat& format, Node& 
     const std::size_t len = kl - dup - trail;
     if (dataPos < entriesEnd + len) return "leaf key data overlaps the entries";
     dataPos -= len;
-    std::memcpy(key.data() + dup, page + dataPos, len);
-    std::fill(key.begin() + static_cast<std::ptrdiff_t>(dup + len), key.end(), format.pad);
-    out.keys += key;
-    out.recnos.push_back(recno);
+    if (dup != 0) std::memmove(key, prev, dup);
+    std::memcpy(key + dup, page + dataPos, len);
+    std::memset(key + dup + len, format.pad, trail);
+    out.recnos[i] = recno;
   }
   return {};
 }

@@ -12,8 +12,12 @@ namespace {
 
 // A run of pages read at once grows no longer than this, and takes in a gap
 // of unused bytes between two pages when the gap is shorter than kMaxGap.
+// A tag built by appends has its pages spread among the other tags' pages a
+// few kilobytes apart: copying a gap of up to 16 KB costs about what one
+// more read does, and a wider gap copies the other tags as well (at 100,000
+// records: 256 reads of 5 MB in all, against 61 reads of the whole 10 MB).
 constexpr std::uint64_t kMaxRunBytes = std::uint64_t(1) << 20;
-constexpr std::uint64_t kMaxGap = 64 * 1024;
+constexpr std::uint64_t kMaxGap = 16 * 1024;
 // No sound tree comes near this depth (as in cdx_tree.cpp).
 constexpr int kMaxLevels = 64;
 
@@ -24,6 +28,7 @@ void CdxTree::ScanEntries(const EntryVisitor& each) const {
   std::unordered_set<std::uint32_t> seen{root_};
   std::vector<std::uint8_t> run;
   std::vector<std::uint32_t> next;
+  Node decoded;  // one node for every page read, its buffers kept
   for (int depth = 0; !level.empty(); ++depth) {
     if (depth >= kMaxLevels) Fail(level.front(), "child pages form a loop");
     std::sort(level.begin(), level.end());
@@ -47,7 +52,6 @@ void CdxTree::ScanEntries(const EntryVisitor& each) const {
       } catch (const Error& e) {
         Fail(first, e.what());
       }
-      Node decoded;
       for (std::size_t i = begin; i < end; ++i) {
         const std::uint32_t page = level[i];
         // A page this process holds decoded may be newer than the file.
@@ -55,7 +59,6 @@ void CdxTree::ScanEntries(const EntryVisitor& each) const {
         if (auto it = cache_.find(page); it != cache_.end()) {
           node = it->second.get();
         } else {
-          decoded = Node();
           const std::string problem = DecodeNode(run.data() + (page - first), format_, decoded);
           if (!problem.empty()) Fail(page, problem);
           node = &decoded;
