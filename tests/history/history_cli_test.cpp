@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -97,6 +98,26 @@ TEST_F(HistoryCli, ChangesThatDoNotHappenLeaveNoEntry) {
   Must({"edit", base_, "1", "--user", "jdoe", "--subject", "Printer jams daily"});
   const ProgramResult history = Run({"history", base_});
   EXPECT_EQ(history.out.find("entry 6"), std::string::npos) << history.out;
+  EXPECT_EQ(Run({"verify", base_}).status, 0);
+}
+
+TEST_F(HistoryCli, ASaveTheDiskRefusesLeavesNeitherTheChangeNorItsEntry) {
+  MakeFiveEntries(base_);
+  // The issue table's commit journal holds the record of the issue and its
+  // entry together; the device refuses to take it.
+  const std::string journal = base_ + "ts.dbj";
+  setenv("PAPYREL_FAIL_SYNC_OF", journal.c_str(), 1);
+  const ProgramResult refused = Run({"edit", base_, "1", "--user", "jdoe", "--subject", "Never stored"});
+  unsetenv("PAPYREL_FAIL_SYNC_OF");
+  EXPECT_NE(refused.status, 0);
+  EXPECT_NE(refused.err.find(journal), std::string::npos) << refused.err;
+  EXPECT_EQ(Run({"show", base_, "1"}).out.find("Never stored"), std::string::npos);
+  const ProgramResult history = Run({"history", base_});
+  EXPECT_EQ(history.out.find("Never stored"), std::string::npos) << history.out;
+  EXPECT_EQ(Run({"verify", base_}).status, 0);
+  // The next save goes through as if nothing had happened.
+  Must({"edit", base_, "1", "--user", "jdoe", "--subject", "Stored"});
+  EXPECT_NE(Run({"history", base_, "1"}).out.find("Stored"), std::string::npos);
   EXPECT_EQ(Run({"verify", base_}).status, 0);
 }
 

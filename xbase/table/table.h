@@ -298,9 +298,21 @@ class Table : public ExprScope {
   // Whether commits go through the journal: with an index, or with a
   // journal (a table that took part in a commit group).
   bool UsesJournal();
+  // How far a group commit got before it failed: whether it had begun
+  // writing the tables' files, and whether its journal record stands.
+  struct GroupProgress {
+    bool filesTouched = false;
+    bool committed = false;
+  };
   // The group commit of CommitTogether over the tables that hold writes, the
   // first leading; false when they cannot share one (each then commits alone).
-  static bool CommitGroupOnce(const std::vector<Table*>& ready);
+  static bool CommitGroupOnce(const std::vector<Table*>& ready, GroupProgress& progress);
+  // Ends the outermost batch of a group whose commit failed without letting
+  // its writes go anywhere: they are dropped, and what this process knew of
+  // them (the record count, the memo's free block, index pages) is read
+  // again from the files. When the failed commit had begun writing the
+  // files, the change mark stays set and the next writer mends them.
+  void AbandonBatch(bool filesTouched);
   // Holds the writes of a file opened (or reopened after pack or reindex)
   // while a batch is under way.
   void HoldIfInBatch(BlockFile& file);

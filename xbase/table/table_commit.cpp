@@ -326,11 +326,24 @@ void Table::CommitTogether(const std::vector<Table*>& tables) {
     if (held > 0 && std::find(ready.begin(), ready.end(), table) == ready.end()) ready.push_back(table);
   }
   std::exception_ptr failure;
+  GroupProgress progress;
   if (ready.size() >= 2 && ready.front() == tables.front()) {
     try {
-      CommitGroupOnce(ready);
+      CommitGroupOnce(ready, progress);
     } catch (...) {
       failure = std::current_exception();
+    }
+  }
+  // A group that failed before its record stood commits none of its tables:
+  // one committing alone would keep a change without the rest (an issue's
+  // history entry without the change).
+  if (failure && !progress.committed) {
+    for (Table* table : ready) {
+      try {
+        table->AbandonBatch(progress.filesTouched);
+      } catch (...) {
+        // Its locks went with the unit's end; the failure is already told.
+      }
     }
   }
   // What the group committed is no longer held: each batch's end only
@@ -347,7 +360,7 @@ void Table::CommitTogether(const std::vector<Table*>& tables) {
   if (failure) std::rethrow_exception(failure);
 }
 
-bool Table::CommitGroupOnce(const std::vector<Table*>& ready) {
+bool Table::CommitGroupOnce(const std::vector<Table*>& ready, GroupProgress& progress) {
   Table& lead = *ready.front();
   // One folder (however each table's path names it): the record names the
   // others by file name.
@@ -397,6 +410,7 @@ bool Table::CommitGroupOnce(const std::vector<Table*>& ready) {
   lead.journalWritten_ = true;
   // 2. The files of each table, not synced, as a table's own commit writes
   //    them (CommitThroughJournal): what makes them grow first, everywhere.
+  progress.filesTouched = true;
   try {
     for (Table* table : ready) {
       for (BlockFile* file : table->FilesInWriteOrder()) file->FlushGrowth();
@@ -408,6 +422,7 @@ bool Table::CommitGroupOnce(const std::vector<Table*>& ready) {
     }
     throw;
   }
+  progress.committed = true;
   for (Table* table : ready) {
     BlockFile& dbf = table->dbf_->File();
     if (table->memo_) table->memo_->File().FlushWrites();
@@ -456,6 +471,26 @@ void Table::HoldIfInBatch(BlockFile& file) {
   // out in the order that keeps a power cut mendable.
   const bool durableUnit = unitOpen_ && durability_ == Durability::Full;
   if ((batchDepth_ > 0 || durableUnit) && file.Writable()) file.HoldWrites();
+}
+
+void Table::AbandonBatch(bool filesTouched) {
+  for (BlockFile* file : FilesInWriteOrder()) file->DropHeld();
+  batchDepth_ = 0;
+  if (filesTouched) unitClean_ = false;
+  try {
+    dbf_->Reload();
+    if (memo_) memo_->Reload();
+    if (cdx_) {
+      tags_.clear();
+      cdx_->Reload();
+      CompileTags();
+    }
+  } catch (const Error&) {
+    unitClean_ = false;  // the next writer reads them again and mends them
+  }
+  knownCounter_.reset();
+  ++version_;
+  if (unitOpen_ && writeDepth_ == 0) EndUnit();
 }
 
 void Table::EndBatch() {
