@@ -99,6 +99,7 @@ TEST_F(GridCommitAcceptance, EachGridChangeLeavesOneEntryPerChangedIssueAndAHist
   // beforehand, so that each step below adds only its own entries.
   ASSERT_EQ(Issues({"edit", base, NumberAt(0), "--user", kUser, "--subject", "The first change"}).status,
             0);
+  FocusGrid();
   Key(Qt::Key_F5);
 
   ExpectOneEntryPerChangedIssue("Complete on three selected rows", [&] {
