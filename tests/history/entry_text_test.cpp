@@ -70,7 +70,7 @@ TEST(EntryText, IsTheTextTheJsonLibraryGives) {
       "",
       "Printer jams",
       "quote \" backslash \\ slash / tab \t line\r\nend",
-      std::string("nul \0 bell \a escape \x1b del \x7f", 30),
+      std::string("nul \0 bell \a escape \x1b del \x7f", 27),  // the NUL inside counted, the last one not
       "\b\f\x01\x1f",
       "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",      // two, three and four bytes of UTF-8
       "cut \xc3",                                       // a sequence cut short
