@@ -357,48 +357,37 @@ void BM_SqliteSyncWithHistory(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(rows);
 }
 
-// INSERT INTO ... SELECT of every issue into an empty table with the indexes
-// of the client file's issue table (kxguid and id), in one transaction.
-void BM_SqliteCopy(benchmark::State& state) {
+// Times `peer` copying every issue of an SQLite source of the benchmark's
+// size (made once, under `name`) into a new destination.
+void TimeSqliteCopy(benchmark::State& state, const std::string& name,
+                    long (*peer)(const std::string& source, const std::string& destination)) {
   const auto rows = static_cast<std::uint64_t>(state.range(0));
-  static std::map<std::uint64_t, std::string> sources;
-  std::string& source = sources[rows];
+  static std::map<std::string, std::string> sources;
+  std::string& source = sources[name + std::to_string(rows)];
   if (source.empty()) {
-    source = Folder().File("copy-source" + std::to_string(rows) + ".sqlite");
+    source = Folder().File(name + "-source" + std::to_string(rows) + ".sqlite");
     bench::CreateCopySource(source, rows);
   }
-  const std::string destination = Folder().File("copy-destination.sqlite");
+  const std::string destination = Folder().File(name + "-destination.sqlite");
   long copied = 0;
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove(destination);
     state.ResumeTiming();
-    copied = bench::CopyPeer(source, destination);
+    copied = peer(source, destination);
   }
   if (copied != static_cast<long>(rows)) state.SkipWithError("not every issue was copied");
   state.counters["records"] = static_cast<double>(rows);
 }
 
+// INSERT INTO ... SELECT of every issue into an empty table with the indexes
+// of the client file's issue table (kxguid and id), in one transaction.
+void BM_SqliteCopy(benchmark::State& state) { TimeSqliteCopy(state, "copy", bench::CopyPeer); }
+
 // The same copy, and in its transaction one history row per copied issue
 // with its JSON text and chained SHA-256: the work the module's copy does.
 void BM_SqliteCopyWithHistory(benchmark::State& state) {
-  const auto rows = static_cast<std::uint64_t>(state.range(0));
-  static std::map<std::uint64_t, std::string> sources;
-  std::string& source = sources[rows];
-  if (source.empty()) {
-    source = Folder().File("copy-history-source" + std::to_string(rows) + ".sqlite");
-    bench::CreateCopySource(source, rows);
-  }
-  const std::string destination = Folder().File("copy-history-destination.sqlite");
-  long copied = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove(destination);
-    state.ResumeTiming();
-    copied = bench::CopyWithHistoryPeer(source, destination);
-  }
-  if (copied != static_cast<long>(rows)) state.SkipWithError("not every issue was copied");
-  state.counters["records"] = static_cast<double>(rows);
+  TimeSqliteCopy(state, "copy-history", bench::CopyWithHistoryPeer);
 }
 
 constexpr int kSmall = 10'000;

@@ -367,34 +367,6 @@ void AppendJsonString(std::string& out, const unsigned char* text, int size) {
   out += '"';
 }
 
-std::string Sha256Hex(const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr);
-  static const char* kHex = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < size; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 15];
-  }
-  return hex;
-}
-
-// A prepared statement, finalised at the end.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK)
-      throw std::runtime_error(sqlite3_errmsg(db));
-  }
-  ~Statement() { sqlite3_finalize(statement_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  sqlite3_stmt* get() const { return statement_; }
-
- private:
-  sqlite3_stmt* statement_ = nullptr;
-};
 
 }  // namespace
 
@@ -412,8 +384,8 @@ long CopyWithHistoryPeer(const std::string& source, const std::string& destinati
   const long copied = db.Changes();
   {
     sqlite3* handle = db.Handle();
-    Statement rows(handle, "SELECT * FROM ts ORDER BY kxguid");
-    Statement insert(handle, "INSERT INTO hi VALUES (?1, ?2, ?3, ?4, ?5, 'new', '', ?6, ?7, ?8)");
+    Statement rows(db, "SELECT * FROM ts ORDER BY kxguid");
+    Statement insert(db, "INSERT INTO hi VALUES (?1, ?2, ?3, ?4, ?5, 'new', '', ?6, ?7, ?8)");
     const std::string at = "2026-12-14T00:00:00Z";
     const std::string user = "bench";
     std::string prev;

@@ -313,6 +313,9 @@ class Table : public ExprScope {
   // again from the files. When the failed commit had begun writing the
   // files, the change mark stays set and the next writer mends them.
   void AbandonBatch(bool filesTouched);
+  // Reads the header, the memo file's head and the index again from the
+  // files, dropping what this process knew of them.
+  void ReadFilesAgain();
   // Holds the writes of a file opened (or reopened after pack or reindex)
   // while a batch is under way.
   void HoldIfInBatch(BlockFile& file);

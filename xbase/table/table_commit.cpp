@@ -478,18 +478,12 @@ void Table::AbandonBatch(bool filesTouched) {
   batchDepth_ = 0;
   if (filesTouched) unitClean_ = false;
   try {
-    dbf_->Reload();
-    if (memo_) memo_->Reload();
-    if (cdx_) {
-      tags_.clear();
-      cdx_->Reload();
-      CompileTags();
-    }
+    ReadFilesAgain();
   } catch (const Error&) {
     unitClean_ = false;  // the next writer reads them again and mends them
+    ++version_;
   }
   knownCounter_.reset();
-  ++version_;
   if (unitOpen_ && writeDepth_ == 0) EndUnit();
 }
 

@@ -452,6 +452,12 @@ bool Table::Sync() {
       (cdx_ && !cdx_->File().IsFileAt(cdx_->File().Path()))) {
     return true;
   }
+  ReadFilesAgain();
+  knownCounter_ = counter;
+  return false;
+}
+
+void Table::ReadFilesAgain() {
   dbf_->Reload();
   if (memo_) memo_->Reload();
   if (cdx_) {
@@ -459,9 +465,7 @@ bool Table::Sync() {
     cdx_->Reload();
     CompileTags();
   }
-  knownCounter_ = counter;
   ++version_;
-  return false;
 }
 
 void Table::PickUpAppends() {
