@@ -322,9 +322,9 @@ const std::string& SqliteSyncDatabaseOf(std::uint64_t rows) {
   return built.emplace(rows, path).first->second;
 }
 
-// Both tables joined on kxguid, the changed groups written both ways, the
-// new issues added and the deleted ones removed, in one transaction.
-void BM_SqliteSync(benchmark::State& state) {
+// Times `peer` merging a fresh copy of the SQLite sync database of the
+// benchmark's size.
+void TimeSqliteSync(benchmark::State& state, long (*peer)(const std::string& path, const std::string& lastSync)) {
   const auto rows = static_cast<std::uint64_t>(state.range(0));
   const std::string& pristine = SqliteSyncDatabaseOf(rows);
   const std::string work = Folder().File("sync-peer-work.sqlite");
@@ -333,29 +333,20 @@ void BM_SqliteSync(benchmark::State& state) {
     state.PauseTiming();
     fs::copy_file(pristine, work, fs::copy_options::overwrite_existing);
     state.ResumeTiming();
-    written = bench::SyncPeer(work, kLastSync);
+    written = peer(work, kLastSync);
   }
   state.counters["rows_written"] = static_cast<double>(written);
   state.counters["records"] = static_cast<double>(rows);
 }
 
+// Both tables joined on kxguid, the changed groups written both ways, the
+// new issues added and the deleted ones removed, in one transaction.
+void BM_SqliteSync(benchmark::State& state) { TimeSqliteSync(state, bench::SyncPeer); }
+
 // The same merge, also writing the history entries our sync writes: one per
 // issue changed, added or deleted on either side, its changed fields as a
 // JSON text chained by SHA-256, in the same transaction.
-void BM_SqliteSyncWithHistory(benchmark::State& state) {
-  const auto rows = static_cast<std::uint64_t>(state.range(0));
-  const std::string& pristine = SqliteSyncDatabaseOf(rows);
-  const std::string work = Folder().File("sync-peer-work.sqlite");
-  long written = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::copy_file(pristine, work, fs::copy_options::overwrite_existing);
-    state.ResumeTiming();
-    written = bench::SyncPeerWithHistory(work, kLastSync);
-  }
-  state.counters["rows_written"] = static_cast<double>(written);
-  state.counters["records"] = static_cast<double>(rows);
-}
+void BM_SqliteSyncWithHistory(benchmark::State& state) { TimeSqliteSync(state, bench::SyncPeerWithHistory); }
 
 // Times `peer` copying every issue of an SQLite source of the benchmark's
 // size (made once, under `name`) into a new destination.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -158,7 +159,7 @@ class Statement {
   sqlite3_stmt* statement_;
 };
 
-void AppendJsonText(std::string& out, const std::string& text) {
+void AppendJsonText(std::string& out, std::string_view text) {
   out += '"';
   for (const char c : text) {
     const auto u = static_cast<unsigned char>(c);
@@ -345,31 +346,6 @@ long CopyPeer(const std::string& source, const std::string& destination) {
   return db.Changes();
 }
 
-namespace {
-
-// A JSON string literal of `text`.
-void AppendJsonString(std::string& out, const unsigned char* text, int size) {
-  static const char* kHex = "0123456789abcdef";
-  out += '"';
-  for (int i = 0; i < size; ++i) {
-    const unsigned char c = text[i];
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  out += '"';
-}
-
-
-}  // namespace
-
 long CopyWithHistoryPeer(const std::string& source, const std::string& destination) {
   std::filesystem::remove(destination);
   Connection db(destination);
@@ -402,6 +378,9 @@ long CopyWithHistoryPeer(const std::string& source, const std::string& destinati
       ++seq;
       auto text = [&](int c) { return sqlite3_column_text(rows.get(), c); };
       auto size = [&](int c) { return sqlite3_column_bytes(rows.get(), c); };
+      auto Column = [&](int c) {
+        return std::string_view(reinterpret_cast<const char*>(text(c)), static_cast<std::size_t>(size(c)));
+      };
       entry.clear();
       entry += "{\"action\":\"new\",\"at\":\"" + at + "\",\"changes\":[";
       bool first = true;
@@ -410,15 +389,15 @@ long CopyWithHistoryPeer(const std::string& source, const std::string& destinati
         if (!first) entry += ',';
         first = false;
         entry += "{\"after\":";
-        AppendJsonString(entry, text(c), size(c));
+        AppendJsonText(entry, Column(c));
         entry += ",\"before\":\"\",\"field\":\"";
         entry += sqlite3_column_name(rows.get(), c);
         entry += "\"}";
       }
       entry += "],\"kxguid\":";
-      AppendJsonString(entry, text(guidColumn), size(guidColumn));
+      AppendJsonText(entry, Column(guidColumn));
       entry += ",\"note\":\"copy\",\"number\":";
-      AppendJsonString(entry, text(idColumn), size(idColumn));
+      AppendJsonText(entry, Column(idColumn));
       entry += ",\"prev\":\"" + prev + "\",\"seq\":" + std::to_string(seq) + ",\"user\":\"" + user + "\"}";
       const std::string hash = Sha256Hex(entry);
       sqlite3_stmt* s = insert.get();
